@@ -1,0 +1,40 @@
+// The one way the core reaches the user: the status line, the "*** ERROR ***" box, a yes/no/cancel
+// question and the unsaved-changes marker. The GUI plugs its windows in, the command-line tool
+// prints, and tests record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class Answer { Yes, No, Cancel };
+
+class UserPort {
+public:
+    virtual ~UserPort() = default;
+
+    virtual void ShowStatus(std::string_view text) = 0;
+    // "*** ERROR ***" box with an error icon and OK and Cancel; true when the user chose OK.
+    virtual bool ShowError(std::string_view message) = 0;
+    // A question with Yes, No and Cancel under the given caption.
+    virtual Answer Ask(std::string_view caption, std::string_view text) = 0;
+    // Asks the desktop to open a document (a finished workbook) in its application.
+    virtual void OpenDocument(const std::string& /*path*/) {}
+    // The current list display and window layout need refreshing after a bulk change.
+    virtual void RefreshDisplay() {}
+
+    // The unsaved-changes marker: memory holds changes that the file does not.
+    void MarkUnsaved() { SetUnsaved(true); }
+    void ClearUnsaved() { SetUnsaved(false); }
+    bool Unsaved() const { return unsaved_; }
+
+protected:
+    virtual void OnUnsavedChanged(bool /*unsaved*/) {}
+
+private:
+    void SetUnsaved(bool unsaved) {
+        if (unsaved_ == unsaved) return;
+        unsaved_ = unsaved;
+        OnUnsavedChanged(unsaved);
+    }
+    bool unsaved_ = false;
+};
