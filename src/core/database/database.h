@@ -38,6 +38,12 @@ public:
     int32_t CreateArchive(const std::string& path, int32_t cutoffDay);
 
 private:
+    // The path as the operating system sees it (logical names translated).
+    std::string SystemPath() const;
+    bool OpenLocked(const std::string& systemPath);
+    void ReportInUse();
+    void ApplyUpgrade();
+
     DataSet& data_;
     UserPort& port_;
     std::string folder_;
@@ -53,6 +59,15 @@ namespace Database {
 // Copies the database file to backupFolder + fileName + "_YYYY-NN-DD" of today.
 bool DoBackup(const t_Database& db, const std::string& backupFolder);
 } // namespace Database
+
+// The image of a record as the file stores it, numbered recno: only the bytes of its type, a
+// transaction in its stored form, and nothing but number and type for a deleted record.
+RecordImage StoredImage(const RecordImage& image, int32_t recno);
+
+// The standard sequence for a new transaction: written through at once when
+// AutoSaveManualEntries is set (else the unsaved marker is set), inserted by date, use counts
+// raised. Returns the new list entry; image.recno is its place in the file (0 when not stored).
+RecordNode* AddNewTransaction(DataSet& data, t_Database& db, UserPort& port, RecordImage& image);
 
 // Archives every transaction dated on or before the cut-off into a database file of its own and
 // replaces them in memory by one opening balance per account.

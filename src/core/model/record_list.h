@@ -1,5 +1,10 @@
-// The six ordered in-memory lists of records. Entries never move and are never freed during a run:
-// deletion sets the image's type to 0, so links from transactions stay valid.
+// The six ordered in-memory lists of records. Entries never move in memory and are never freed
+// during a run: deletion sets the image's type to 0, so links from transactions stay valid.
+//
+// The list is the order; beside it each list keeps look-up indexes so that no operation walks the
+// whole list when it need not: name lists a hash of lower-cased keys and an ordered index of
+// keys, date lists an ordered index with one entry per distinct date. Entries come from a chunked
+// arena owned by the list.
 #pragma once
 
 #include "core/model/records.h"
@@ -14,6 +19,9 @@ struct RecordNode {
     RecordNode* next = nullptr;
     RecordImage image{};
     int32_t useCount = 0;
+    // Date-ordered lists: the date the entry was placed by. The list stays in order of it even
+    // when an edit changes the image's date in place (until MoveByDate). Fills padding only.
+    int32_t placedDate = 0;
     double balance = 0;
     uint8_t mark = 0;
 };
@@ -50,12 +58,32 @@ public:
     void ClearMarks();
     void EnsureVatRates();
 
-    // Every change of an entry's key (a rename, a new date) goes through here, so that the
-    // look-up indexes stay right. The image is replaced as a whole; the entry keeps its place.
+    // Every change of an entry's name goes through here, so that the look-ups by name stay
+    // right. The image is replaced as a whole and the entry keeps its place in the list, as an
+    // edit does: a renamed entry or a transaction given another date stays where it was (new
+    // entries are still placed by the key it was placed under). MoveByDate or
+    // MoveAlphabetically then moves it to where its new key belongs.
     void ReplaceImage(RecordNode* node, const RecordImage& image);
+
+    // Date-ordered lists: relinks the same entry (its address and links stay valid) to the place
+    // its image's date gives it, after every other entry of that date, as a new entry would go.
+    // An entry that was never given another date keeps its place. Returns the entry.
+    RecordNode* MoveByDate(RecordNode* node);
+    // Name-ordered lists: the same for an entry renamed with ReplaceImage. Another entry of the
+    // same name is not looked for; the moved entry goes after it.
+    RecordNode* MoveAlphabetically(RecordNode* node);
 
 private:
     struct Index;
+    bool ByDate() const;
+    RecordNode* NewNode(const RecordImage& image);
+    void LinkAfter(RecordNode* after, RecordNode* node); // after null = at the head
+    RecordNode* Unlink(RecordNode* node, RecordNode* searchFrom);
+    void PlaceByDate(RecordNode* node, int32_t date);
+    void PlaceByName(RecordNode* node, const std::string& key);
+    RecordNode* FirstWithKey(const std::string& key) const;
+    RecordNode* LinearInsert(const RecordImage& image, bool byDate);
+    void RebuildIndex();
     int32_t type_ = 0;
     RecordNode* head_ = nullptr;
     RecordNode* tail_ = nullptr;

@@ -286,7 +286,8 @@ PL_CHECK_OFFSET(StoredTransactionRecord, VatAmount, 136);
 
 // ---- text fields ----------------------------------------------------------------------------
 
-// Narrows text to single-byte ASCII: every byte above 127 becomes "_".
+// Narrows text to single-byte ASCII: every non-ASCII character becomes "_" (a well-formed UTF-8
+// sequence counts as one character, any other byte above 127 as one).
 std::string NarrowToAscii(std::string_view text);
 
 // Narrows and copies text into a fixed field, cut so that it fits with its terminator; the rest
@@ -301,6 +302,9 @@ std::string_view FieldText(const char* field, std::size_t width);
 template <std::size_t N> std::string_view FieldText(const char (&field)[N]) {
     return FieldText(field, N);
 }
+
+// Names are compared as ASCII with letters as if lower case, other bytes by value.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Terminates every text field of an image read from disk within its width (damaged files).
 void SanitizeTextFields(RecordImage& image);

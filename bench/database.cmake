@@ -1,0 +1,22 @@
+# Database benchmarks (run by hand, Release build):
+#   make_books N PATH          a database file of realistic books with N transactions
+#   bench_database             open+load at 10k/100k/1M, the bare read floor, StoreFile with fsync
+#   bench_database_memory PATH peak memory of one open+load in a process of its own
+find_package(benchmark REQUIRED)
+
+add_library(pl_books_generator STATIC ${CMAKE_CURRENT_LIST_DIR}/books_generator.cpp)
+target_include_directories(pl_books_generator PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(pl_books_generator PUBLIC plcore_database)
+pl_target_options(pl_books_generator)
+
+add_executable(make_books ${CMAKE_CURRENT_LIST_DIR}/make_books.cpp)
+target_link_libraries(make_books PRIVATE pl_books_generator)
+pl_target_options(make_books)
+
+add_executable(bench_database ${CMAKE_CURRENT_LIST_DIR}/database_bench.cpp)
+target_link_libraries(bench_database PRIVATE pl_books_generator benchmark::benchmark)
+pl_target_options(bench_database)
+
+add_executable(bench_database_memory ${CMAKE_CURRENT_LIST_DIR}/database_memory.cpp)
+target_link_libraries(bench_database_memory PRIVATE pl_books_generator)
+pl_target_options(bench_database_memory)

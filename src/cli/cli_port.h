@@ -1,0 +1,53 @@
+// The user port of the command-line tool: status texts and error boxes go to standard error,
+// the upgrade question is answered by --yes (No otherwise), and failures are remembered so that
+// the exit status can tell.
+#pragma once
+
+#include "core/model/user_port.h"
+
+#include <iostream>
+#include <string>
+#include <string_view>
+
+class CliPort : public UserPort {
+public:
+    explicit CliPort(bool answerYes) : answerYes_(answerYes) {}
+
+    void ShowStatus(std::string_view text) override {
+        if (IsFailureText(text)) failed_ = true;
+        if (IsChatter(text)) return;
+        std::cerr << text << "\n";
+    }
+    bool ShowError(std::string_view message) override {
+        failed_ = true;
+        std::cerr << "*** ERROR *** " << message << "\n";
+        return true;
+    }
+    Answer Ask(std::string_view caption, std::string_view text) override {
+        std::cerr << caption << ": " << text << (answerYes_ ? " - yes (--yes)\n" : " - no (give --yes to agree)\n");
+        return answerYes_ ? Answer::Yes : Answer::No;
+    }
+    void OpenDocument(const std::string& path) override { std::cerr << "Workbook " << path << "\n"; }
+
+    bool Failed() const { return failed_; }
+    void ResetFailure() { failed_ = false; }
+
+private:
+    static bool StartsWith(std::string_view text, std::string_view prefix) {
+        return text.substr(0, prefix.size()) == prefix;
+    }
+    static bool IsFailureText(std::string_view text) {
+        return StartsWith(text, "Error") || StartsWith(text, "Failed") ||
+               StartsWith(text, "Request Failed");
+    }
+    // The window's progress texts say nothing on a terminal.
+    static bool IsChatter(std::string_view text) {
+        return text == "Initialising..." || text == "Done" || text == "Generating ..." ||
+               text == " Generated ok " || text == "All done." ||
+               text == "Re-Writing Database file" ||
+               StartsWith(text, "Welcome to the Plain Ledger Bookkeeper");
+    }
+
+    bool answerYes_;
+    bool failed_ = false;
+};

@@ -1,0 +1,482 @@
+#include "core/database/database.h"
+
+#include "core/database/database_file.h"
+#include "core/runtime/calendar.h"
+#include "core/runtime/record_file.h"
+#include "core/runtime/trace.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/file.h>
+
+namespace {
+
+constexpr int kTraceSwitch = 1;
+// Records per block for whole-file reads and writes (about 1.3 MB).
+constexpr std::size_t kBlockRecords = 8192;
+
+constexpr const char* kMsgHeaderRecno = "Corrupt Database File Header (recno not 1)";
+constexpr const char* kMsgHeaderType = "Corrupt Database File Header (record not header)";
+constexpr const char* kMsgHeaderSize = "Corrupt Database File Header (wrong size)";
+constexpr const char* kMsgHeaderVersion = "Corrupt Database File Header (invalid version)";
+constexpr const char* kMsgHeaderName = "Corrupt Database File Header (wrong name)";
+constexpr const char* kMsgStoreHeader = "Error Storing Database File Header";
+constexpr const char* kMsgStoreRecord = "Error Storing Database Record";
+constexpr const char* kMsgAppendRecord = "Error Appending Database Record";
+constexpr const char* kMsgStoreEof = "Error Storing End Of File";
+constexpr const char* kMsgStoreAccount = "Error Storing Database Account Record";
+constexpr const char* kMsgStoreCategory = "Error Storing Database Category Record";
+constexpr const char* kMsgStorePayee = "Error Storing Database Payee Record";
+constexpr const char* kMsgStoreVatRate = "Error Storing Database Vat RAte Record";
+constexpr const char* kMsgStoreRegular = "Error Storing Regular Transaction Record";
+constexpr const char* kMsgStoreTransaction = "Error Storing Database transaction";
+
+bool VersionIs(const char* version, const char* text) {
+    // Compared over the first five bytes, the terminator included.
+    return std::memcmp(version, text, 5) == 0;
+}
+
+bool IsOldVersion(const char* version) {
+    for (const char* v : {"v1.5", "v1.4", "v1.3", "v1.2", "v1.1"})
+        if (VersionIs(version, v)) return true;
+    return false;
+}
+
+template <std::size_t N> void TerminateWithin(char (&field)[N]) {
+    if (std::memchr(field, 0, N) == nullptr) field[N - 1] = 0;
+}
+
+RecordImage HeaderImage(const Options& options) {
+    RecordImage image{};
+    image.header.recno = 1;
+    image.header.type = REC_HEADER;
+    image.header.options = options;
+    return image;
+}
+
+RecordImage EofImage(int32_t recno) {
+    RecordImage image{};
+    image.prefix.recno = recno;
+    image.prefix.type = REC_EOF;
+    return image;
+}
+
+void CopyBytes(RecordImage& out, const RecordImage& in, int first, int last) {
+    std::memcpy(out.bytes + first, in.bytes + first, static_cast<std::size_t>(last - first + 1));
+}
+
+} // namespace
+
+RecordImage StoredImage(const RecordImage& image, int32_t recno) {
+    RecordImage out{};
+    switch (image.type()) {
+    case REC_ACCOUNT:
+    case REC_CATEGORY:
+        CopyBytes(out, image, 8, 119);
+        break;
+    case REC_PAYEE:
+        CopyBytes(out, image, 8, 62);
+        break;
+    case REC_TRANSACTION:
+        out = ToStoredTransaction(image);
+        break;
+    case REC_REGULAR:
+        CopyBytes(out, image, 8, 159);
+        break;
+    case REC_VATRATE:
+        CopyBytes(out, image, 8, 103);
+        break;
+    default:
+        break;
+    }
+    out.prefix.recno = recno;
+    out.prefix.type = image.type() == REC_TRANSACTION ? REC_STORED_TX : image.type();
+    return out;
+}
+
+t_Database::t_Database(DataSet& data, UserPort& port) : data_(data), port_(port) {}
+
+t_Database::~t_Database() { Close(); }
+
+void t_Database::SetLocation(const std::string& folder, const std::string& fileName) {
+    folder_ = folder;
+    fileName_ = fileName;
+}
+
+std::string t_Database::SystemPath() const { return kem_parse_spec(Path().c_str()); }
+
+bool t_Database::Exists() const { return kem_file_exists(Path().c_str()); }
+
+void t_Database::ReportInUse() {
+    port_.ShowError("The database file " + SystemPath() +
+                    " is in use by another running copy of the program.");
+}
+
+// Takes the single-copy lock, then opens the file in the record layer.
+bool t_Database::OpenLocked(const std::string& systemPath) {
+    int32_t err = 0;
+    dbfile::LockResult lock = dbfile::LockFile(systemPath, lockFd_, err);
+    if (lock == dbfile::LockResult::InUse) {
+        ReportInUse();
+        return false;
+    }
+    if (lock == dbfile::LockResult::Failed) return false;
+    if (!kem_file_open(&fileId_, Path().c_str(), kRecordSize)) {
+        kem_file_close(fileId_);
+        fileId_ = 0;
+        dbfile::Unlock(lockFd_);
+        return false;
+    }
+    return true;
+}
+
+bool t_Database::Create(const Options& options) {
+    kem_app_trace(kTraceSwitch, "t_Database::Create");
+    Close();
+    const std::string systemPath = SystemPath();
+
+    // Replacing the file of another running copy would pull it away under that copy's feet.
+    int oldLock = -1;
+    int32_t err = 0;
+    if (kem_file_exists(Path().c_str()) &&
+        dbfile::LockFile(systemPath, oldLock, err) == dbfile::LockResult::InUse) {
+        ReportInUse();
+        return false;
+    }
+    int32_t status = kem_create_section_file(Path().c_str(), 0);
+    if (status != 0 || !OpenLocked(systemPath)) {
+        dbfile::Unlock(oldLock);
+        return false;
+    }
+    dbfile::Unlock(oldLock);
+
+    RecordImage header = HeaderImage(options);
+    kem_file_write(fileId_, header.bytes);
+    RecordImage eof = EofImage(2);
+    if (kem_file_status(fileId_) == 0) kem_file_write(fileId_, eof.bytes);
+    if (kem_file_status(fileId_) != 0) {
+        Close();
+        return false;
+    }
+    nextRecno_ = 2;
+    return true;
+}
+
+bool t_Database::Open() {
+    kem_app_trace(kTraceSwitch, "t_Database::Open");
+    if (IsOpen()) return kem_file_rewind(fileId_);
+    upgradePending_ = false;
+    if (!OpenLocked(SystemPath())) return false;
+    if (ReadHeader()) return true;
+    // Nothing of a refused file is used; let go of it and its lock.
+    Close();
+    return false;
+}
+
+bool t_Database::ReadHeader() {
+    if (!kem_file_read(fileId_, buffer_.bytes, KEM_READ_BY_NUMBER, 1)) return false;
+    const HeaderRecord& header = buffer_.header;
+    if (header.recno != 1) {
+        port_.ShowError(kMsgHeaderRecno);
+        return false;
+    }
+    if (header.type != REC_HEADER) {
+        port_.ShowError(kMsgHeaderType);
+        return false;
+    }
+
+    Options& options = data_.options;
+    options = header.options;
+    if (options.Width < 200) options.Width = 500;
+    if (options.Height < 200) options.Height = 200;
+    // A damaged header must not leave texts without an end in memory.
+    TerminateWithin(options.Version);
+    TerminateWithin(options.Title);
+    TerminateWithin(options.AccountEntry);
+
+    if (header.options.RecordSize != kRecordSize) {
+        port_.ShowError(kMsgHeaderSize);
+        return false;
+    }
+    if (!VersionIs(header.options.Version, kCurrentVersion)) {
+        if (!IsOldVersion(header.options.Version)) {
+            port_.ShowError(kMsgHeaderVersion);
+            return false;
+        }
+        if (port_.Ask("Old Database Format", "Confirm Automatic Upgrade") != Answer::Yes) {
+            port_.ShowStatus("Load Cancelled");
+            return false;
+        }
+        upgradePending_ = true;
+    }
+    static_assert(sizeof(header.options.Title) == 24);
+    if (std::memcmp(header.options.Title, kProductTitle, 24) != 0) {
+        port_.ShowError(kMsgHeaderName);
+        return false;
+    }
+    return true;
+}
+
+bool t_Database::Load() {
+    if (!IsOpen()) return false;
+    kem_app_trace(kTraceSwitch, "t_Database::Load");
+    kem_file_rewind(fileId_);
+
+    // Whole blocks instead of one system call per record: the file is read once, start to end,
+    // with the meaning of reading live record after live record.
+    dbfile::BlockReader reader(lockFd_, kBlockRecords);
+    nextRecno_ = 0;
+    int32_t lastRecno = 0;
+    int64_t lastPosition = 0;
+    int64_t position = 0;
+    while (const uint8_t* raw = reader.Next()) {
+        ++position;
+        RecordImage& image = buffer_;
+        std::memcpy(image.bytes, raw, kRecordSize);
+        if (image.recno() <= 0) continue;
+        lastRecno = image.recno();
+        lastPosition = position;
+        switch (image.type()) {
+        case REC_ACCOUNT:
+        case REC_CATEGORY:
+        case REC_PAYEE:
+        case REC_VATRATE: {
+            SanitizeTextFields(image);
+            RecordList& list = image.type() == REC_ACCOUNT    ? data_.accounts
+                               : image.type() == REC_CATEGORY ? data_.categories
+                               : image.type() == REC_PAYEE    ? data_.payees
+                                                              : data_.vatRates;
+            // A name already present returns the first entry; the later record is dropped.
+            list.InsertAlphabetically(image);
+            break;
+        }
+        case REC_STORED_TX: {
+            data_.vatRates.EnsureVatRates();
+            SanitizeTextFields(image);
+            RecordNode* node = data_.transactions.InsertByDate(FromStoredTransaction(data_, image));
+            RecordList::AdjustUseCounts(node->image, 1);
+            break;
+        }
+        case REC_REGULAR:
+            data_.vatRates.EnsureVatRates();
+            SanitizeTextFields(image);
+            data_.regulars.InsertByDate(image);
+            break;
+        case REC_EOF:
+            nextRecno_ = image.recno();
+            break;
+        default:
+            break;
+        }
+        if (nextRecno_ > 0) break;
+    }
+    if (nextRecno_ < 1) {
+        // No end marker: append after the last record read. A damaged number at the very top of
+        // the range would wrap, so the record's place stands in for it.
+        nextRecno_ = lastRecno < INT32_MAX ? lastRecno + 1
+                                           : static_cast<int32_t>(lastPosition + 1);
+        if (nextRecno_ < 1) nextRecno_ = 1;
+    }
+    if (upgradePending_) ApplyUpgrade();
+    return true;
+}
+
+void t_Database::ApplyUpgrade() {
+    upgradePending_ = false;
+    Options& options = data_.options;
+    if (VersionIs(options.Version, "v1.1")) SetField(options.Version, "v1.2");
+    if (VersionIs(options.Version, "v1.2")) {
+        const RecordNode* rate = data_.vatRates.FindVatRateDefault();
+        std::string_view displayAs = rate ? FieldText(rate->image.vatRate.DisplayAs) : "";
+        for (RecordNode* node = data_.categories.First(); node; node = node->next)
+            SetField(node->image.category.DefaultVatRate, displayAs);
+    }
+    SetField(options.Version, kCurrentVersion);
+    port_.MarkUnsaved();
+}
+
+void t_Database::Close() {
+    if (fileId_ != 0) kem_file_close(fileId_);
+    fileId_ = 0;
+    dbfile::Unlock(lockFd_);
+}
+
+bool t_Database::SaveHeader(const Options& options) {
+    kem_app_trace(kTraceSwitch, "t_Database::SaveHeader");
+    buffer_ = HeaderImage(options);
+    if (IsOpen()) kem_file_write(fileId_, buffer_.bytes);
+    if (!IsOpen() || kem_file_status(fileId_) != 0) {
+        port_.ShowError(kMsgStoreHeader);
+        return false;
+    }
+    return true;
+}
+
+int32_t t_Database::UpdateRecord(const RecordImage& image) {
+    if (!IsOpen()) return 0;
+    kem_app_trace(kTraceSwitch, "t_Database::UpdateRecord");
+    buffer_ = StoredImage(image, image.recno());
+    kem_file_write(fileId_, buffer_.bytes);
+    int32_t status = kem_file_status(fileId_);
+    if (status != 0) port_.ShowError(kMsgStoreRecord);
+    return status;
+}
+
+int32_t t_Database::AppendRecord(RecordImage& image) {
+    if (!IsOpen()) return 0;
+    kem_app_trace(kTraceSwitch, "t_Database::AppendRecord");
+    image.prefix.recno = nextRecno_;
+    buffer_ = StoredImage(image, nextRecno_);
+    kem_file_write(fileId_, buffer_.bytes);
+    int32_t status = kem_file_status(fileId_);
+    if (status != 0) {
+        // The slot was not written: an entry numbered with it would later be written over the
+        // end marker.
+        image.prefix.recno = 0;
+        port_.ShowError(kMsgAppendRecord);
+        return status;
+    }
+    ++nextRecno_;
+    buffer_ = EofImage(nextRecno_);
+    kem_file_write(fileId_, buffer_.bytes);
+    status = kem_file_status(fileId_);
+    if (status != 0) {
+        port_.ShowError(kMsgStoreEof);
+        return status;
+    }
+    return 0;
+}
+
+namespace {
+
+// Walks the lists in file order and hands out numbers from 2; the same walk numbers the images
+// written and, after the file is in place, the entries in memory.
+template <typename Visit> int32_t WalkForStore(DataSet& data, Visit&& visit) {
+    struct Part {
+        RecordList* list;
+        int32_t type;
+        const char* message;
+    };
+    const Part parts[] = {
+        {&data.accounts, REC_ACCOUNT, kMsgStoreAccount},
+        {&data.categories, REC_CATEGORY, kMsgStoreCategory},
+        {&data.payees, REC_PAYEE, kMsgStorePayee},
+        {&data.vatRates, REC_VATRATE, kMsgStoreVatRate},
+        {&data.regulars, REC_REGULAR, kMsgStoreRegular},
+        {&data.transactions, REC_TRANSACTION, kMsgStoreTransaction},
+    };
+    int32_t recno = 2;
+    for (const Part& part : parts) {
+        visit(nullptr, recno, part.message);
+        for (RecordNode* node = part.list->First(); node; node = node->next)
+            if (node->image.type() == part.type) visit(node, recno++, part.message);
+    }
+    return recno;
+}
+
+} // namespace
+
+int32_t t_Database::StoreFile() {
+    if (!IsOpen()) return 0;
+    kem_app_trace(kTraceSwitch, "t_Database::StoreFile");
+
+    // The new file is written in full beside the old one and renamed over it only once it is on
+    // the disk, so the old file stays whole until the new one can take its place.
+    const std::string path = SystemPath();
+    dbfile::TempFile temp;
+    int32_t status = dbfile::CreateTempBeside(path, temp);
+    if (status != 0) {
+        port_.ShowError(kMsgStoreHeader);
+        return status;
+    }
+    dbfile::CopyMode(path, temp.fd);
+
+    dbfile::RecordWriter writer(temp.fd, kBlockRecords);
+    dbfile::Stages stages;
+    stages.Begin(1, kMsgStoreHeader);
+    writer.Put(HeaderImage(data_.options));
+    const int32_t eofRecno = WalkForStore(data_, [&](RecordNode* node, int32_t recno,
+                                                     const char* message) {
+        if (!node)
+            stages.Begin(recno, message);
+        else
+            writer.Put(StoredImage(node->image, recno));
+    });
+    stages.Begin(eofRecno, kMsgStoreEof);
+    writer.Put(EofImage(eofRecno));
+
+    const char* message = nullptr;
+    if (!writer.Flush()) {
+        status = writer.Status();
+        message = stages.MessageFor(writer.FailedRecno());
+    } else if ((status = dbfile::SyncFd(temp.fd)) != 0) {
+        message = kMsgStoreEof;
+    }
+    // Locked before it takes the file's name, so no other copy can ever get hold of it.
+    int32_t newId = 0;
+    if (!message && flock(temp.fd, LOCK_EX | LOCK_NB) != 0) {
+        status = errno;
+        message = kMsgStoreEof;
+    }
+    // Opened in the record layer before the rename, so nothing is left to fail once the new file
+    // has replaced the old one (unless its name is too long for the layer: then after it).
+    const bool openFirst = temp.path.size() <= KEM_PATH_MAX;
+    if (!message && openFirst && !kem_file_open(&newId, (Path() + dbfile::kTempSuffix).c_str(), kRecordSize)) {
+        status = kem_file_status(newId);
+        kem_file_close(newId);
+        newId = 0;
+        message = kMsgStoreEof;
+    }
+    if (!message && (status = dbfile::Rename(temp.path, path)) != 0) {
+        message = kMsgStoreEof;
+    }
+    if (message) {
+        if (newId != 0) kem_file_close(newId);
+        dbfile::DiscardTemp(temp);
+        port_.ShowError(message);
+        return status != 0 ? status : EIO;
+    }
+    if (!openFirst && !kem_file_open(&newId, path.c_str(), kRecordSize)) {
+        // The new file is in place but cannot be reached: close the books rather than write
+        // through to the old one.
+        status = kem_file_status(newId);
+        kem_file_close(newId);
+        newId = 0;
+        message = kMsgStoreEof;
+    }
+
+    kem_file_close(fileId_);
+    fileId_ = newId;
+    dbfile::Unlock(lockFd_);
+    lockFd_ = temp.fd;
+    nextRecno_ = eofRecno;
+    WalkForStore(data_, [](RecordNode* node, int32_t recno, const char*) {
+        if (node) node->image.prefix.recno = recno;
+    });
+
+    if (message) {
+        port_.ShowError(message);
+        return status != 0 ? status : EIO;
+    }
+    // The new file is in place; only its name may not have reached the disk yet.
+    status = dbfile::SyncFolder(dbfile::FolderOf(path));
+    if (status != 0) {
+        port_.ShowError(kMsgStoreEof);
+        return status;
+    }
+    return 0;
+}
+
+namespace Database {
+
+bool DoBackup(const t_Database& db, const std::string& backupFolder) {
+    kem_app_trace(kTraceSwitch, "Database::DoBackup");
+    const std::string source = db.Path();
+    if (!kem_file_exists(source.c_str())) return false;
+    const std::string target =
+        backupFolder + db.FileName() + kem_format_date(kem_today(), "_YYYY-NN-DD");
+    return kem_file_copy(source.c_str(), target.c_str());
+}
+
+} // namespace Database

@@ -1,0 +1,152 @@
+#include "core/interchange/line_reader.h"
+
+#include "core/runtime/status.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 18;
+
+// Blanks and control characters; bytes of 0x80 and above are text (the pound sign of a QIF
+// split line among them).
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+} // namespace
+
+bool LineReader::OpenInput(const std::string& path) {
+    Close();
+    lineNumber_ = 0;
+    stopped_ = false;
+    errorStatus_ = 0;
+    file_ = std::fopen(path.c_str(), "r");
+    if (file_ == nullptr) {
+        const int err = errno != 0 ? errno : EIO;
+        ReportLineError("Failed to open " + path + " ", err);
+        return false;
+    }
+    buffer_.resize(kBufferSize);
+    data_ = buffer_.data();
+    pos_ = end_ = 0;
+    eof_ = false;
+    readError_ = false;
+    readErrno_ = 0;
+    open_ = true;
+    if (!Fill() || pos_ == end_) {
+        if (readError_) {
+            ReportLineError("Failed to open " + path + " ", readErrno_);
+        } else {
+            ReportLineError("File is empty.", KEM_S_FILE_ORGANISATION);
+        }
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::OpenMemory(std::string_view text) {
+    Close();
+    lineNumber_ = 0;
+    stopped_ = false;
+    errorStatus_ = 0;
+    data_ = text.data();
+    pos_ = 0;
+    end_ = text.size();
+    eof_ = true;
+    readError_ = false;
+    open_ = true;
+    if (text.empty()) {
+        ReportLineError("File is empty.", KEM_S_FILE_ORGANISATION);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void LineReader::Close() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+    open_ = false;
+    data_ = nullptr;
+    pos_ = end_ = 0;
+    eof_ = true;
+    line_ = {};
+}
+
+bool LineReader::Fill() {
+    if (eof_ || file_ == nullptr || end_ - pos_ > kMaxLine)
+        return true;
+    // Keep the unread bytes and top the buffer up behind them.
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (!eof_ && end_ < buffer_.size()) {
+        const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+        end_ += got;
+        if (got == 0) {
+            eof_ = true;
+            if (std::ferror(file_)) {
+                readErrno_ = errno != 0 ? errno : EIO;
+                readError_ = true;
+                return false;
+            }
+        }
+        if (end_ - pos_ > kMaxLine)
+            break;
+    }
+    return true;
+}
+
+// One physical line, at most kMaxLine characters including its line end.
+bool LineReader::ReadPiece(std::string_view& piece) {
+    if (!open_ || !Fill() || pos_ >= end_)
+        return false;
+    const std::size_t avail = std::min(end_ - pos_, kMaxLine);
+    const char* start = data_ + pos_;
+    const void* nl = std::memchr(start, '\n', avail);
+    std::size_t len = nl ? static_cast<const char*>(nl) - start + 1 : avail;
+    // A last line without its line end is not taken.
+    if (nl == nullptr && len < kMaxLine && eof_)
+        return false;
+    pos_ += len;
+    ++lineNumber_;
+    piece = std::string_view(start, len);
+    // A zero byte ends the text of the line.
+    const void* zero = std::memchr(start, '\0', len);
+    if (zero != nullptr)
+        piece = piece.substr(0, static_cast<const char*>(zero) - start);
+    return true;
+}
+
+bool LineReader::ReadLine() {
+    if (stopped_)
+        return false;
+    std::string_view piece;
+    while (ReadPiece(piece)) {
+        std::size_t b = 0, e = piece.size();
+        while (b < e && IsBlank(piece[b]))
+            ++b;
+        if (b == e)
+            continue;
+        while (IsBlank(piece[e - 1]))
+            --e;
+        line_ = piece.substr(b, e - b);
+        return true;
+    }
+    line_ = {};
+    if (readError_ && !stopped_) {
+        ReportLineError(std::strerror(readErrno_), readErrno_);
+    }
+    return false;
+}
+
+void LineReader::ReportLineError(std::string_view text, int32_t status) {
+    std::string message = "Error, Line " + std::to_string(lineNumber_) + ", ";
+    message.append(text);
+    port_.ShowStatus(message);
+    stopped_ = true;
+    if (errorStatus_ == 0)
+        errorStatus_ = status != 0 ? status : KEM_S_FILE_ORGANISATION;
+}

@@ -1,0 +1,64 @@
+// Reading a text file line by line for the FIX restore and the QIF import, with the line
+// number that error messages quote.
+#pragma once
+
+#include "core/model/user_port.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LineReader {
+public:
+    explicit LineReader(UserPort& port) : port_(port) {}
+    ~LineReader() { Close(); }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Opens the file and starts the line count at 0. On failure the status line shows
+    // "Error, Line 0, Failed to open <path> " (or "File is empty.") and reading is stopped.
+    bool OpenInput(const std::string& path);
+    // Reads text held in memory as if it were a file (tests, fuzzing); the text must outlive
+    // the reading.
+    bool OpenMemory(std::string_view text);
+    void Close();
+
+    // The next line that holds more than blanks and control characters, without them at either
+    // end. False at the end of the file, on a read error or after ReportLineError. Lines longer
+    // than 249 characters arrive in pieces, and a last line without a line end is not returned.
+    bool ReadLine();
+    // The current line; valid until the next ReadLine.
+    std::string_view Line() const { return line_; }
+    // Physical lines read from the current file.
+    int LineNumber() const { return lineNumber_; }
+
+    // Shows "Error, Line %d, %s" in the status line and stops the reading.
+    void ReportLineError(std::string_view text, int32_t status = 0);
+    bool Stopped() const { return stopped_; }
+    void ClearStop() { stopped_ = false; }
+    // Why reading stopped early: 0, the platform's error number, or a runtime code.
+    int32_t ErrorStatus() const { return errorStatus_; }
+
+    static constexpr std::size_t kMaxLine = 249;
+
+private:
+    bool Fill(); // makes at least kMaxLine + 1 bytes available unless the file ends first
+    bool ReadPiece(std::string_view& piece);
+
+    UserPort& port_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    const char* data_ = nullptr; // unread bytes: data_[pos_ .. end_)
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = true;
+    bool readError_ = false;
+    int readErrno_ = 0;
+    bool open_ = false;
+    bool stopped_ = false;
+    int lineNumber_ = 0;
+    int32_t errorStatus_ = 0;
+    std::string_view line_;
+};

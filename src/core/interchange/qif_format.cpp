@@ -1,0 +1,618 @@
+#include "core/interchange/qif_format.h"
+
+#include "core/interchange/parse_amount.h"
+#include "core/interchange/stored_text.h"
+#include "core/interchange/text_output.h"
+#include "core/runtime/calendar.h"
+#include "core/runtime/trace.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <strings.h>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// ---- export -----------------------------------------------------------------------------------
+
+class QifWriter {
+public:
+    explicit QifWriter(TextOutput& out) : out_(out) {}
+
+    void Line(std::string_view text) { out_.WriteLine(text); }
+    // A code letter and a text.
+    void Line(char code, std::string_view text) {
+        line_.assign(1, code);
+        line_.append(text);
+        out_.WriteLine(line_);
+    }
+    void Amount(const char* prefix, double amount) {
+        char text[400]; // "%.2f" of the largest double has 309 digits before the point
+        const int n = std::snprintf(text, sizeof text, "%s%.2f", prefix, amount);
+        out_.WriteLine(std::string_view(text, n));
+    }
+
+private:
+    TextOutput& out_;
+    std::string line_;
+};
+
+// Optional texts are written when their first character is above the control characters.
+bool HasText(const char* field) { return static_cast<unsigned char>(field[0]) > 31; }
+
+double SignedAmount(int32_t amountType, double gross) {
+    return amountType == AMOUNT_CREDIT ? gross : -gross;
+}
+
+void ExportCategories(QifWriter& w, const RecordList& list) {
+    w.Line("!Type:Cat");
+    for (const RecordNode* n = list.First(); n; n = n->next) {
+        const CategoryRecord& c = n->image.category;
+        if (c.type != REC_CATEGORY || c.CategoryType == 0 || n->useCount <= 0)
+            continue;
+        w.Line('N', FieldText(c.Name));
+        if (HasText(c.Comment))
+            w.Line('D', FieldText(c.Comment));
+        if (c.CategoryType == 1)
+            w.Line("I");
+        else if (c.CategoryType == 2)
+            w.Line("E");
+        else if (c.CategoryType == 3)
+            w.Line("V");
+        w.Line("^");
+    }
+}
+
+void ExportAccountList(QifWriter& w, const RecordList& list) {
+    static const char* const kTypeLines[] = {"TBank", "TCash", "TExpense", "TCIS", "TSalary"};
+    w.Line("!Option:AutoSwitch");
+    w.Line("!Account");
+    for (const RecordNode* n = list.First(); n; n = n->next) {
+        const AccountRecord& a = n->image.account;
+        if (a.type != REC_ACCOUNT)
+            continue;
+        w.Line('N', FieldText(a.Name));
+        const bool known = a.AccountType >= 0 && a.AccountType < 5;
+        w.Line(known ? kTypeLines[a.AccountType] : "TExpense");
+        if (HasText(a.Comment))
+            w.Line('D', FieldText(a.Comment));
+        w.Line("^");
+    }
+    w.Line("!Clear:AutoSwitch");
+}
+
+void ExportPayees(QifWriter& w, const RecordList& list) {
+    w.Line("!Type:Payee");
+    for (const RecordNode* n = list.First(); n; n = n->next) {
+        const PayeeRecord& p = n->image.payee;
+        if (p.type != REC_PAYEE || p.SpecialInternal || n->useCount <= 0)
+            continue;
+        w.Line('N', FieldText(p.Name));
+        if (HasText(p.DefaultCategory))
+            w.Line('D', FieldText(p.DefaultCategory));
+        if (p.ECCustomer)
+            w.Line("EC");
+        w.Line("^");
+    }
+}
+
+void ExportVatRates(QifWriter& w, const RecordList& list) {
+    w.Line("!Type:VatRate");
+    for (const RecordNode* n = list.First(); n; n = n->next) {
+        const VatRateRecord& v = n->image.vatRate;
+        if (v.type != REC_VATRATE || v.SpecialInternal != VAT_ORDINARY)
+            continue;
+        w.Line('O', FieldText(v.Order));
+        w.Line('N', FieldText(v.DisplayAs));
+        if (HasText(v.Comment))
+            w.Line('D', FieldText(v.Comment));
+        char text[400];
+        const int len = std::snprintf(text, sizeof text, "V%0.1lf", v.Percentage);
+        w.Line(std::string_view(text, len));
+        if (v.Default)
+            w.Line("XX");
+        w.Line("^");
+    }
+}
+
+void ExportRegulars(QifWriter& w, const RecordList& list) {
+    w.Line("!Type:Regular");
+    for (const RecordNode* n = list.First(); n; n = n->next) {
+        const RegularTransactionRecord& r = n->image.regular;
+        if (r.type != REC_REGULAR)
+            continue;
+        w.Line('D', kem_format_date(r.last_executed, "NN/DD/YY"));
+        if (r.frequency == 0)
+            w.Line("FM");
+        w.Amount("U", SignedAmount(r.AmountType, r.GrossAmount));
+        w.Line('A', FieldText(r.account));
+        w.Line('P', FieldText(r.payee));
+        if (HasText(r.Comment))
+            w.Line('M', FieldText(r.Comment));
+        w.Line('L', FieldText(r.category));
+        w.Line('V', FieldText(r.VatRate));
+        w.Line("^");
+    }
+}
+
+void ExportTransaction(QifWriter& w, const TransactionRecord& t) {
+    char date[KEM_DATE_TEXT_SIZE];
+    kem_format_date(date, t.tx_date, "NN/DD'YY");
+    w.Line('D', date);
+    w.Amount("U", SignedAmount(t.AmountType, t.GrossAmount));
+    if (t.Reconciled)
+        w.Line("CR");
+    if (t.payee)
+        w.Line('P', FieldText(t.payee->image.payee.Name));
+    if (static_cast<unsigned char>(t.Comment[0]) >= ' ')
+        w.Line('M', FieldText(t.Comment));
+    if (t.category)
+        w.Line('L', FieldText(t.category->image.category.Name));
+    // The VAT travels as a split line of its own: the pound sign (0xA3) and the amount.
+    w.Line("SVAT");
+    w.Amount("\xA3", t.VatAmount);
+    w.Line("^");
+}
+
+void ExportTransactions(QifWriter& w, const DataSet& data) {
+    // One pass sorts the transactions by account, keeping date order within each.
+    std::vector<const RecordNode*> accounts;
+    for (const RecordNode* n = data.accounts.First(); n; n = n->next)
+        if (n->image.type() == REC_ACCOUNT)
+            accounts.push_back(n);
+    std::unordered_map<const RecordNode*, std::vector<const TransactionRecord*>> byAccount;
+    for (const RecordNode* a : accounts)
+        byAccount[a];
+    for (const RecordNode* n = data.transactions.First(); n; n = n->next) {
+        const TransactionRecord& t = n->image.transaction;
+        if (t.type != REC_TRANSACTION || t.account == nullptr)
+            continue;
+        auto it = byAccount.find(t.account);
+        if (it != byAccount.end())
+            it->second.push_back(&t);
+    }
+    for (const RecordNode* a : accounts) {
+        const AccountRecord& account = a->image.account;
+        w.Line("!Account");
+        w.Line('N', FieldText(account.Name));
+        w.Line("^");
+        // A type outside the list is written as the expense type, as its "T" line is.
+        const std::size_t type = static_cast<std::size_t>(account.AccountType);
+        const bool known = account.AccountType >= 0 && type < data.accountTypes.size();
+        w.Line(std::string("!Type:") + (known ? data.accountTypes[type] : data.accountTypes[2]));
+        for (const TransactionRecord* t : byAccount[a])
+            ExportTransaction(w, *t);
+    }
+}
+
+// ---- import -----------------------------------------------------------------------------------
+
+enum class Mode { None, Categories, AccountList, AccountHeader, Payees, VatRates, Transactions,
+                  Regulars };
+
+constexpr std::size_t kShortText = 20; // names, order keys, display texts
+constexpr std::size_t kLongText = 30;  // descriptions and memos
+constexpr std::size_t kMaxDataLines = 40;
+
+std::string_view Cut(std::string_view text, std::size_t n) {
+    return text.substr(0, std::min(text.size(), n));
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, std::min(text.size(), prefix.size())) == prefix;
+}
+
+// The collected lines of one record: code and value.
+struct DataLine {
+    unsigned char code;
+    std::string_view value;
+};
+
+class QifReader {
+public:
+    QifReader(DataSet& data, LineReader& reader) : data_(data), reader_(reader) {}
+
+    void Run() {
+        reader_.ClearStop();
+        while (reader_.ReadLine()) {
+            const std::string_view line = reader_.Line();
+            if (line[0] == '!') {
+                if (!Header(line.substr(1)))
+                    reader_.ReportLineError("Unrecognised Command");
+            } else if (line[0] == '^') {
+                Apply();
+                count_ = 0;
+            } else if (count_ == kMaxDataLines) {
+                reader_.ReportLineError("Too Many data lines in section");
+            } else {
+                texts_[count_++].assign(line);
+            }
+        }
+    }
+
+private:
+    bool Header(std::string_view h) {
+        if (StartsWith(h, "Type:Cat")) {
+            mode_ = Mode::Categories;
+        } else if (StartsWith(h, "Option:AutoSwitch")) {
+            mode_ = Mode::AccountList;
+        } else if (StartsWith(h, "Account")) {
+            if (mode_ != Mode::AccountList)
+                mode_ = Mode::AccountHeader;
+        } else if (StartsWith(h, "Clear:AutoSwitch")) {
+            mode_ = Mode::None;
+        } else if (StartsWith(h, "Type:Payee")) {
+            mode_ = Mode::Payees;
+        } else if (StartsWith(h, "Type:VatRate")) {
+            mode_ = Mode::VatRates;
+        } else if (StartsWith(h, "Type:Bank") || StartsWith(h, "Type:Cash") ||
+                   StartsWith(h, "Type:Expense") || StartsWith(h, "Type:CIS") ||
+                   StartsWith(h, "Type:Salary")) {
+            mode_ = Mode::Transactions;
+            data_.vatRates.EnsureVatRates();
+        } else if (StartsWith(h, "Type:Regular")) {
+            mode_ = Mode::Regulars;
+            data_.vatRates.EnsureVatRates();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    std::span<const DataLine> Lines() const { return {lines_.data(), count_}; }
+
+    void Apply() {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const std::string& t = texts_[i];
+            lines_[i] = {static_cast<unsigned char>(t[0]), std::string_view(t).substr(1)};
+        }
+        switch (mode_) {
+        case Mode::Categories:
+            Category();
+            break;
+        case Mode::AccountList:
+            Account();
+            break;
+        case Mode::AccountHeader:
+            AccountHeader();
+            break;
+        case Mode::Payees:
+            Payee();
+            break;
+        case Mode::VatRates:
+            VatRate();
+            break;
+        case Mode::Transactions:
+            Transaction();
+            break;
+        case Mode::Regulars:
+            Regular();
+            break;
+        case Mode::None:
+            break;
+        }
+    }
+
+    void Category() {
+        RecordImage img{};
+        CategoryRecord& c = img.category;
+        c.type = REC_CATEGORY;
+        bool skip = false;
+        for (const DataLine& l : Lines()) {
+            switch (l.code) {
+            case 'N': {
+                const std::string_view name = Cut(l.value, kShortText);
+                SetField(c.Name, name);
+                skip = skip || StartsWith(name, "_");
+                c.CategoryType = StartsWith(name, "VAT") ? 3 : 0;
+                break;
+            }
+            case 'D':
+                SetField(c.Comment, Cut(l.value, kLongText));
+                break;
+            case 'I':
+            case 'E':
+            case 'V':
+                if (c.CategoryType == 0) {
+                    c.CategoryType = l.code == 'I' ? 1 : l.code == 'E' ? 2 : 3;
+                    c.ExclInCashFlow = l.code == 'V';
+                }
+                break;
+            case 'R':
+                skip = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!skip)
+            data_.categories.InsertAlphabetically(img);
+    }
+
+    void Account() {
+        RecordImage img{};
+        AccountRecord& a = img.account;
+        a.type = REC_ACCOUNT;
+        for (const DataLine& l : Lines()) {
+            if (l.code == 'N')
+                SetField(a.Name, Cut(l.value, kShortText));
+            else if (l.code == 'D')
+                SetField(a.Comment, Cut(l.value, kLongText));
+            else if (l.code == 'T')
+                SetAccountType(a, l.value);
+        }
+        data_.accounts.InsertAlphabetically(img);
+    }
+
+    static void SetAccountType(AccountRecord& a, std::string_view value) {
+        struct Kind {
+            const char* name;
+            int32_t type;
+            uint8_t reconcile, vat, excl;
+            const char* debit;
+            const char* credit;
+        };
+        static const Kind kKinds[] = {
+            {"Bank", 0, 1, 1, 0, "Payment", "Deposit"}, {"Cash", 1, 0, 1, 0, "Debit", "Credit"},
+            {"Expense", 2, 0, 1, 0, "Owed", "Recvd"},   {"CIS", 3, 1, 0, 1, "Recvd", "Owed"},
+            {"Salary", 4, 0, 0, 1, "Owed", "Recvd"},
+        };
+        static const Kind kOther{"", 1, 0, 0, 1, "Debit", "Credit"};
+        const Kind* kind = &kOther;
+        const std::string text(value);
+        for (const Kind& k : kKinds)
+            if (strcasecmp(text.c_str(), k.name) == 0)
+                kind = &k;
+        a.AccountType = kind->type;
+        a.CanReconcile = kind->reconcile;
+        a.VatIsApplicable = kind->vat;
+        a.ExclInCashFlow = kind->excl;
+        SetField(a.ColHdgs[0], kind->debit);
+        SetField(a.ColHdgs[1], kind->credit);
+    }
+
+    void AccountHeader() {
+        for (const DataLine& l : Lines())
+            if (l.code == 'N')
+                account_ = data_.accounts.Find(StoredText(Cut(l.value, kShortText), kNameField));
+    }
+
+    void Payee() {
+        RecordImage img{};
+        PayeeRecord& p = img.payee;
+        p.type = REC_PAYEE;
+        for (const DataLine& l : Lines()) {
+            if (l.code == 'N')
+                SetField(p.Name, Cut(l.value, kShortText));
+            else if (l.code == 'D')
+                SetField(p.DefaultCategory, Cut(l.value, kShortText));
+            else if (l.code == 'E')
+                p.ECCustomer = 1;
+        }
+        data_.payees.InsertAlphabetically(img);
+    }
+
+    void VatRate() {
+        RecordImage img{};
+        VatRateRecord& v = img.vatRate;
+        v.type = REC_VATRATE;
+        v.SpecialInternal = VAT_ORDINARY;
+        for (const DataLine& l : Lines()) {
+            switch (l.code) {
+            case 'O':
+                SetField(v.Order, Cut(l.value, kShortText));
+                break;
+            case 'N':
+                SetField(v.DisplayAs, Cut(l.value, kShortText));
+                break;
+            case 'D':
+                SetField(v.Comment, Cut(l.value, kLongText));
+                break;
+            case 'V':
+                v.Percentage = ParseAmount(Cut(l.value, kShortText));
+                break;
+            case 'X':
+                v.Default = 1;
+                break;
+            default:
+                break;
+            }
+        }
+        data_.vatRates.InsertAlphabetically(img);
+    }
+
+    // Found by name, or made.
+    static RecordNode* FindOrMake(RecordList& list, std::string_view value, bool& made) {
+        const std::string name = StoredText(Cut(value, kShortText), kNameField);
+        RecordNode* node = list.Find(name);
+        made = node == nullptr;
+        return made ? list.Create(name) : node;
+    }
+
+    static void Amount(std::string_view value, int32_t& amountType, double& gross) {
+        const double amount = ParseAmount(value);
+        if (amount < 0) {
+            amountType = AMOUNT_DEBIT;
+            gross = -amount;
+        } else {
+            amountType = AMOUNT_CREDIT;
+            gross = amount;
+        }
+    }
+
+    static int32_t CategoryTypeOf(const RecordNode* node) {
+        return node ? node->image.category.CategoryType : -1;
+    }
+
+    void Transaction() {
+        RecordImage img{};
+        TransactionRecord& t = img.transaction;
+        t.type = REC_TRANSACTION;
+        t.account = account_;
+        t.AmountType = AMOUNT_DEBIT;
+        double vatTotal = 0, otherTotal = 0;
+        int splits = 0, vatSplits = 0;
+        RecordNode* splitCategory = nullptr;
+        bool made = false;
+        for (const DataLine& l : Lines()) {
+            switch (l.code) {
+            case 'D': {
+                const std::string text(l.value);
+                kem_parse_date(&t.tx_date, text.c_str(), "NDY", 0);
+                break;
+            }
+            case 'U':
+                Amount(l.value, t.AmountType, t.GrossAmount);
+                break;
+            case 'C':
+                t.Reconciled = !l.value.empty() && static_cast<unsigned char>(l.value[0]) > ' ';
+                break;
+            case 'P':
+                t.payee = FindOrMake(data_.payees, l.value, made);
+                break;
+            case 'L': {
+                t.category = FindOrMake(data_.categories, l.value, made);
+                if (made && t.category) {
+                    const std::string_view name = FieldText(t.category->image.category.Name);
+                    t.category->image.category.CategoryType =
+                        StartsWith(name, "VAT") ? 3 : StartsWith(name, "[") ? 0 : 2;
+                }
+                break;
+            }
+            case 'M':
+                SetField(t.Comment, Cut(l.value, kLongText));
+                break;
+            case 'S':
+                splitCategory = data_.categories.Find(l.value);
+                if (splitCategory == nullptr && StartsWith(l.value, "VAT")) {
+                    splitCategory = data_.categories.Create(l.value);
+                    if (splitCategory)
+                        splitCategory->image.category.CategoryType = 3;
+                }
+                if (splitCategory && (t.category == nullptr || CategoryTypeOf(t.category) == 3))
+                    t.category = splitCategory;
+                break;
+            case '$':
+            case 0xA3:
+                if (splitCategory == nullptr)
+                    break;
+                ++splits;
+                if (CategoryTypeOf(splitCategory) == 3) {
+                    vatTotal += ParseAmount(l.value);
+                    ++vatSplits;
+                } else {
+                    otherTotal += ParseAmount(l.value);
+                }
+                break;
+            case 'V':
+                t.vatRate = (StartsWith(l.value, "S") || StartsWith(l.value, "R"))
+                                ? data_.vatRates.FindVatRateDefault()
+                                : data_.vatRates.FindVatRateByName("Specific");
+                break;
+            default:
+                break;
+            }
+        }
+        if (t.category == nullptr)
+            t.category = data_.categories.Find("Undefined");
+        if (t.payee == nullptr)
+            t.payee = data_.payees.Find("Undefined");
+        if (account_ == nullptr)
+            return;
+        if (vatTotal != 0 && otherTotal != 0) {
+            t.VatAmount = std::fabs(vatTotal);
+            t.vatRate = data_.vatRates.FindVatRateForAmounts(t.GrossAmount, vatTotal);
+        } else if (splits == 1 && vatSplits == 1) {
+            // Our own export: the VAT as the one split, the rate following from the amounts.
+            t.VatAmount = std::fabs(vatTotal);
+            t.vatRate = data_.vatRates.FindVatRateForAmounts(t.GrossAmount, t.VatAmount);
+        } else if (t.vatRate != nullptr) {
+            t.VatAmount = VatFromGross(t.vatRate, t.GrossAmount);
+        }
+        RecordNode* node = data_.transactions.InsertByDate(img);
+        RecordList::AdjustUseCounts(node->image, +1);
+    }
+
+    void Regular() {
+        RecordImage img{};
+        RegularTransactionRecord& r = img.regular;
+        r.type = REC_REGULAR;
+        r.frequency = 0;
+        r.AmountType = AMOUNT_DEBIT;
+        for (const DataLine& l : Lines()) {
+            switch (l.code) {
+            case 'D': {
+                const std::string text(l.value);
+                kem_parse_date(&r.last_executed, text.c_str(), "NDY", 0);
+                break;
+            }
+            case 'F':
+                r.frequency = 0;
+                break;
+            case 'U':
+                Amount(l.value, r.AmountType, r.GrossAmount);
+                break;
+            case 'A':
+                SetField(r.account, Cut(l.value, kShortText));
+                break;
+            case 'P':
+                SetField(r.payee, Cut(l.value, kShortText));
+                break;
+            case 'L':
+                SetField(r.category, Cut(l.value, kShortText));
+                break;
+            case 'M':
+                SetField(r.Comment, Cut(l.value, kLongText));
+                break;
+            case 'V':
+                SetField(r.VatRate, Cut(l.value, kShortText));
+                break;
+            default:
+                break;
+            }
+        }
+        data_.regulars.InsertByDate(img);
+    }
+
+    DataSet& data_;
+    LineReader& reader_;
+    Mode mode_ = Mode::None;
+    RecordNode* account_ = nullptr;
+    std::array<std::string, kMaxDataLines> texts_;
+    std::array<DataLine, kMaxDataLines> lines_{};
+    std::size_t count_ = 0;
+};
+
+} // namespace
+
+int32_t App::DoExPortQIF(Books& books, const std::string& path) {
+    TextOutput out(books.port);
+    if (!out.OpenOutput(path))
+        return out.Status();
+    kem_app_trace(4, "App::DoExPortQIF");
+    QifWriter w(out);
+    const DataSet& data = books.data;
+    ExportCategories(w, data.categories);
+    ExportAccountList(w, data.accounts);
+    ExportPayees(w, data.payees);
+    ExportVatRates(w, data.vatRates);
+    ExportRegulars(w, data.regulars);
+    ExportTransactions(w, data);
+    return out.Close();
+}
+
+void ReadQif(DataSet& data, LineReader& reader) { QifReader(data, reader).Run(); }
+
+int32_t ImportQif(Books& books, const std::string& path) {
+    LineReader reader(books.port);
+    if (!reader.OpenInput(path))
+        return reader.ErrorStatus();
+    ReadQif(books.data, reader);
+    reader.Close();
+    books.port.MarkUnsaved();
+    books.port.RefreshDisplay();
+    return reader.ErrorStatus();
+}

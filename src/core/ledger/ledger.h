@@ -1,0 +1,10 @@
+// Every change to the books, without a window: start-up and exit, the four record changes, the
+// banking operations, the reconciliation's end, Save and the archive.
+#pragma once
+
+#include "core/ledger/banking.h"
+#include "core/ledger/reconciliation.h"
+#include "core/ledger/record_changes.h"
+#include "core/ledger/start_up.h"
+#include "core/ledger/status_line.h"
+#include "core/ledger/write_through.h"

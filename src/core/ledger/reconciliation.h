@@ -1,0 +1,46 @@
+// The figures of a bank reconciliation and its end: the difference still to be explained, when
+// it may be finished, and what Finish records.
+#pragma once
+
+#include "core/database/books.h"
+#include "core/model/record_list.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Ledger {
+
+// What the reconciliation set-up form gathers from a bank statement and the bank's invoices.
+struct ReconSetup {
+    double openingBalance = 0;
+    double endingBalance = 0;
+    int32_t statementDate = 0; // 0: Finish records today
+    std::string chargeCategory;
+    double charge1Amount = 0;
+    int32_t charge1Date = 0;
+    double charge2Amount = 0;
+    int32_t charge2Date = 0;
+};
+
+// ending - opening + ticked payments - ticked deposits; within half a penny of zero it is 0.
+double ReconDifference(double opening, double ending, double paymentsTicked,
+                       double depositsTicked);
+
+// Finish is allowed when the difference is 0, or when both balances are exactly 0.
+bool CanFinish(double difference, double opening, double ending);
+
+// Marks each transaction reconciled and writes it through (one without a record number yet is
+// marked unsaved instead). Returns how many were marked.
+int MarkTickedReconciled(Books& books, const std::vector<RecordNode*>& ticked);
+
+// Finish: the ticked transactions (payments, then deposits) are reconciled, and the account
+// records the statement date (today when the set-up gave none) and the ending balance.
+void FinishReconciliation(Books& books, RecordNode* account, const ReconSetup& setup,
+                          const std::vector<RecordNode*>& ticked);
+
+// Before the set-up form is shown: true when the account's last statement is valid. A statement
+// date that is missing or lies after today is cleared in memory, with its ending balance.
+bool CheckLastStatement(RecordNode* account);
+
+} // namespace Ledger

@@ -1,0 +1,183 @@
+#include "core/ledger/start_up.h"
+
+#include "core/ledger/status_line.h"
+#include "core/ledger/write_through.h"
+#include "core/runtime/calendar.h"
+#include "core/runtime/record_file.h"
+
+namespace Ledger {
+
+namespace {
+
+constexpr std::size_t kNameWidth = sizeof(CategoryRecord::Name);
+
+// Makes the entry when the list has none of that name; true when it did.
+bool Ensure(RecordList& list, std::string_view name) {
+    if (list.Find(name)) return false;
+    list.FindOrCreate(name);
+    return true;
+}
+
+// A regular transaction that cannot be posted is marked in its comment and waits a month from
+// today; the change stays in memory.
+void MarkInvalid(RecordList& regulars, RecordNode* regular, const char* why, kem_day_t today) {
+    RecordImage image = regular->image;
+    image.regular.last_executed = today;
+    SetField(image.regular.Comment, why);
+    regulars.ReplaceImage(regular, image);
+}
+
+// Posts the next month of one regular transaction; false when it could not be posted.
+bool PostNextMonth(Books& books, RecordNode* regular, kem_day_t today) {
+    DataSet& data = books.data;
+    const RegularTransactionRecord& r = regular->image.regular;
+    const kem_day_t next = kem_add_months(r.last_executed, 1);
+
+    RecordImage t{};
+    TransactionRecord& tx = t.transaction;
+    tx.type = REC_TRANSACTION;
+    tx.tx_date = next;
+    tx.account = FindLive(data.accounts, FieldText(r.account));
+    tx.payee = FindLive(data.payees, FieldText(r.payee));
+    tx.category = FindLive(data.categories, FieldText(r.category));
+    SetField(tx.Comment, FieldText(r.Comment));
+    tx.AmountType = r.AmountType;
+    tx.GrossAmount = r.GrossAmount;
+    tx.vatRate = data.vatRates.FindVatRateByName(FieldText(r.VatRate));
+    if (tx.vatRate) {
+        tx.VatAmount = VatFromGross(tx.vatRate, tx.GrossAmount);
+    } else {
+        tx.vatRate = data.vatRates.FindVatRateByName("");
+        tx.VatAmount = 0;
+    }
+
+    const char* invalid = !tx.account    ? "ERROR - Invalid Account"
+                          : !tx.payee    ? "ERROR - Invalid Payee"
+                          : !tx.category ? "ERROR - Invalid Category"
+                                         : nullptr;
+    if (invalid) {
+        MarkInvalid(data.regulars, regular, invalid, today);
+        return false;
+    }
+
+    AddTransaction(books, t);
+    RecordImage moved = regular->image;
+    moved.regular.last_executed = next;
+    data.regulars.ReplaceImage(regular, moved);
+    WriteThrough(books, regular->image);
+    return true;
+}
+
+} // namespace
+
+bool OpenBooks(Books& books, const std::string& programFolder) {
+    books.programFolder = programFolder;
+    const struct {
+        std::string path;
+        const char* failure;
+    } folders[] = {
+        {books.ReportsFolder(), "Failed to create REPORTS sub folder"},
+        {books.BackupFolder(), "Failed to create BACKUP sub folder"},
+        {books.DatabaseFolder(), "Failed to create DATABASE sub folder"},
+    };
+    for (const auto& folder : folders) {
+        if (!kem_dir_ensure(folder.path.c_str())) {
+            books.port.ShowError(folder.failure);
+            return false;
+        }
+    }
+
+    books.db.SetLocation(books.DatabaseFolder(), kDatabaseFileName);
+    if (books.db.Exists()) {
+        if (books.db.Open()) return true;
+        books.port.ShowError("Failed to open DATABASE FILE");
+        return false;
+    }
+    books.data.options = NewDatabaseOptions();
+    if (books.db.Create(books.data.options)) return true;
+    books.port.ShowError("Failed to create DATABASE FILE");
+    return false;
+}
+
+bool LoadBooks(Books& books) {
+    if (!books.db.Load()) {
+        books.port.ShowError("Failed to LOAD DATABASE FILE");
+        return false;
+    }
+    bool made = CreateBuiltIns(books.data);
+    PostDueRegulars(books);
+    made |= EnsureDefaultAccounts(books.data);
+    // Records made here are in memory only. A transaction written through later names them, so
+    // the file must get them too: the next new record or the exit question sees to that.
+    if (made) books.port.MarkUnsaved();
+    ShowStatus(books.port, "Welcome to the Plain Ledger BookkeeperManager Utility...");
+    return true;
+}
+
+bool StartBooks(Books& books, const std::string& programFolder) {
+    if (!OpenBooks(books, programFolder)) return false;
+    ShowStatus(books.port, "Initialising...");
+    return LoadBooks(books);
+}
+
+void ShutdownBooks(Books& books) {
+    books.db.SaveHeader(books.data.options);
+    books.db.Close();
+    if (books.data.options.AutoBackupOnExit) Database::DoBackup(books.db, books.BackupFolder());
+}
+
+std::string TransferCategoryName(std::string_view accountName) {
+    std::string name = "[";
+    name.append(accountName);
+    name += "]";
+    if (name.size() > kNameWidth - 1) name.resize(kNameWidth - 1);
+    return name;
+}
+
+bool CreateBuiltIns(DataSet& data) {
+    bool made = false;
+    for (const char* payee : {"Opening Balance", "Transfer Money", "Service Charges", "Undefined"})
+        made |= Ensure(data.payees, payee);
+    for (const char* category : {"Bank Charges", "Undefined"})
+        made |= Ensure(data.categories, category);
+
+    for (RecordNode* account = data.accounts.First(); account; account = RecordList::Next(account)) {
+        if (account->image.type() != REC_ACCOUNT) continue;
+        const std::string name = TransferCategoryName(FieldText(account->image.account.Name));
+        made |= Ensure(data.categories, name);
+        RecordNode* category = data.categories.Find(name);
+        if (category && !category->image.category.ExclInCashFlow) {
+            category->image.category.ExclInCashFlow = 1;
+            made = true;
+        }
+    }
+    return made;
+}
+
+bool EnsureDefaultAccounts(DataSet& data) {
+    if (!data.accounts.IsEmpty()) return false;
+    for (const char* name : {"Bank", "CIS", "Expenses", "Salary"}) data.accounts.Create(name);
+    return true;
+}
+
+int PostDueRegulars(Books& books) {
+    const kem_day_t today = kem_today();
+    int posted = 0;
+    // The first due entry in list order is posted until it is no longer due, then the next: the
+    // same postings, in the same order, as searching the list afresh after every posting.
+    for (RecordNode* regular = books.data.regulars.First(); regular;
+         regular = RecordList::Next(regular)) {
+        while (regular->image.type() == REC_REGULAR) {
+            const kem_day_t last = regular->image.regular.last_executed;
+            const kem_day_t next = kem_add_months(last, 1);
+            if (today < next) break;
+            // A date the calendar cannot step on (a damaged record) must not post forever.
+            if (next <= last) break;
+            if (!PostNextMonth(books, regular, today)) break;
+            ++posted;
+        }
+    }
+    return posted;
+}
+
+} // namespace Ledger

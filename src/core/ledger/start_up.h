@@ -1,0 +1,48 @@
+// Opening the books at start-up and closing them at exit, without any window: the data folders,
+// the database file, the built-in records and the regular transactions that have fallen due.
+#pragma once
+
+#include "core/database/books.h"
+#include "core/model/data_set.h"
+#include "core/model/record_list.h"
+
+#include <string>
+#include <string_view>
+
+namespace Ledger {
+
+constexpr const char* kDatabaseFileName = "/WODA.zubdb";
+
+// Ensures the "Reports", "Backup" and "Database" folders of programFolder and opens
+// "WODA.zubdb" in the last, or creates it with the settings of a new database. False (after an
+// error box) when the program cannot go on.
+bool OpenBooks(Books& books, const std::string& programFolder);
+
+// Loads the open file, makes the built-in records, posts the regular transactions that are due
+// and gives an empty account list its four default accounts; ends with the welcome text.
+bool LoadBooks(Books& books);
+
+// OpenBooks, "Initialising...", LoadBooks: the whole start-up for a program without a window
+// (the GUI calls the two halves around showing its main window).
+bool StartBooks(Books& books, const std::string& programFolder);
+
+// At exit: the settings are written to the header, the file is closed and, when
+// AutoBackupOnExit is set, a dated copy is left in the Backup folder.
+void ShutdownBooks(Books& books);
+
+// The built-in payees and categories, and each account's transfer category. Records made here
+// exist in memory only; returns true when any was made or changed.
+bool CreateBuiltIns(DataSet& data);
+
+// The accounts "Bank", "CIS", "Expenses" and "Salary" when the account list is empty; true when
+// they were made.
+bool EnsureDefaultAccounts(DataSet& data);
+
+// "[" + account name + "]", cut to what a category name can hold.
+std::string TransferCategoryName(std::string_view accountName);
+
+// Posts every regular transaction that has fallen due, one posting per missed month. Returns
+// the number of transactions posted.
+int PostDueRegulars(Books& books);
+
+} // namespace Ledger

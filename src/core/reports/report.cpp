@@ -1,0 +1,275 @@
+#include "core/reports/report.h"
+
+#include "core/database/books.h"
+#include "core/runtime/trace.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+constexpr int kReportsSwitch = 6;
+} // namespace
+
+const char* const kVatLineLabels[11] = {
+    "not using line 0",
+    "VAT due on All sales",
+    "VAT due on EU acquisitions",
+    "TOTAL VAT due (1 + 2)",
+    "VAT reclaimed on purchases (incl EU)",
+    "Net VAT Due to HMRC (4 - 3)",
+    "Net value of All sales",
+    "Net value of All purchases",
+    "Net value of sales to EU",
+    "Net value of purchases from EU",
+    "Balance of EU (?\?)",
+};
+
+long long VatWholeNumber(double value) {
+    // Truncated toward zero; held in 64 bits so that large yearly totals cannot overflow.
+    if (std::isnan(value)) return 0;
+    const double t = std::trunc(value);
+    if (t >= 9.2e18) return std::numeric_limits<long long>::max();
+    if (t <= -9.2e18) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(t);
+}
+
+Report::Report(DataSet& data, UserPort& port, std::string programFolder)
+    : data_(data), port_(port), programFolder_(std::move(programFolder)) {}
+
+Report::Report(Books& books) : Report(books.data, books.port, books.programFolder) {}
+
+Report::~Report() = default;
+
+void Report::SetSink(ReportSink* sink) {
+    sink_ = sink;
+    tenZerosWidth_ = -1;
+    blankWidth_ = -1;
+}
+
+// ---- window state --------------------------------------------------------------------------
+
+void Report::SetWindowTitle(std::string_view title) {
+    windowTitle_ = title;
+    if (sink_) sink_->SetWindowTitle(title);
+}
+
+void Report::EnableMenus(bool saveTabbed, bool saveExcel, bool submit) {
+    menus_ = ReportMenus{saveTabbed, saveExcel, submit};
+    if (sink_) sink_->EnableMenus(menus_);
+}
+
+void Report::Write(std::string_view text) {
+    if (sink_) sink_->Write(text);
+}
+void Report::LineEnd() {
+    if (sink_) sink_->LineEnd();
+}
+void Report::BeginBold() {
+    if (sink_) sink_->BeginBold();
+}
+void Report::EndBold() {
+    if (sink_) sink_->EndBold();
+}
+void Report::BeginRed() {
+    if (sink_) sink_->BeginRed();
+}
+void Report::EndRed() {
+    if (sink_) sink_->EndRed();
+}
+
+void Report::FileLine(std::string_view text) {
+    if (tabFile_) tabFile_->WriteLine(text);
+}
+void Report::SheetRow(std::string_view line, bool red) {
+    if (sheet_) sheet_->ExcelWriteRow(line, red);
+}
+void Report::SheetHeading(std::string_view line) {
+    if (sheet_) sheet_->ExcelWriteHeading(line);
+}
+void Report::SheetNextRow() {
+    if (sheet_) sheet_->ExcelNextRow();
+}
+
+// ---- cells ----------------------------------------------------------------------------------
+
+int Report::TextWidth(std::string_view text) {
+    return sink_ ? sink_->TextWidth(text) : static_cast<int>(text.size());
+}
+
+std::string Report::PadCell(std::string_view text) {
+    if (tenZerosWidth_ < 0) {
+        tenZerosWidth_ = TextWidth("0000000000");
+        blankWidth_ = TextWidth(" ");
+    }
+    std::string padded(text);
+    if (blankWidth_ <= 0) return padded; // a blank of no width could never fill the gap
+    int missing = tenZerosWidth_ - TextWidth(text);
+    std::size_t blanks = 0;
+    while (missing > 0) {
+        ++blanks;
+        missing -= blankWidth_;
+    }
+    padded.insert(0, blanks, ' ');
+    return padded;
+}
+
+std::string Report::TextCell(std::string_view text) {
+    std::string cell = "\t";
+    cell += text;
+    return cell;
+}
+
+std::string Report::HeadingCell(std::string_view text) { return "\t" + PadCell(text); }
+
+std::string Report::AmountCell(double amount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    // A debit of nothing (-0.00, or -0.004 rounded) shows as 0.00.
+    if (std::string_view(text) == "-0.00") std::snprintf(text, sizeof text, "0.00");
+    return "\t" + PadCell(text);
+}
+
+std::string Report::IntegerCell(long long number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", number);
+    return "\t" + PadCell(text);
+}
+
+std::string Report::DateCell(kem_day_t day) { return PadCell(kem_format_date(day, "DD/NN/YY")); }
+
+void Report::DescribePeriod(kem_day_t firstDay, kem_day_t lastDay) {
+    description_ = "Created ";
+    description_ += kem_format_date(kem_today(), "DD-MMM-YY");
+    description_ += " ";
+    description_ += kem_format_time(kem_time_of_day(), "HH:MM");
+    description_ += " for data from ";
+    description_ += kem_format_date(firstDay, "DD-MMM-YY");
+    description_ += " to ";
+    description_ += kem_format_date(lastDay, "DD-MMM-YY");
+    description_ += " inclusive.";
+}
+
+void Report::EnsureDescription(kem_day_t firstDay, kem_day_t lastDay) {
+    if (description_.empty()) DescribePeriod(firstDay, lastDay);
+}
+
+// ---- file names ------------------------------------------------------------------------------
+
+std::string Report::TransactionsFileName(const std::string& reportsFolder, kem_day_t yearEnd) {
+    int32_t year = 0;
+    kem_split_day(yearEnd, &year, nullptr, nullptr, nullptr);
+    char name[64];
+    std::snprintf(name, sizeof name, "/Transactions_Tab_%d.txt", year);
+    return reportsFolder + name;
+}
+
+std::string Report::VatSummaryFileName(const std::string& reportsFolder, kem_day_t quarterEnd) {
+    int32_t year = 0;
+    int32_t month = 0;
+    kem_split_day(quarterEnd, &year, &month, nullptr, nullptr);
+    char name[64];
+    std::snprintf(name, sizeof name, "/VATSummary_Tab_%02d_%d.txt", month, year);
+    return reportsFolder + name;
+}
+
+std::string Report::WorkbookFileName(const std::string& reportsFolder, std::string_view name) {
+    const int32_t time = kem_time_of_day() / 100;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "_%02d%02d%02d", time / 3600, time / 60 % 60, time % 60);
+    std::string base = reportsFolder + "/" + std::string(name) + "_" +
+                       kem_format_date(kem_today(), "YYYY-NN-DD") + stamp;
+    std::string path = base + ".xlsx";
+    struct stat st;
+    // Two exports within a second each keep their own workbook.
+    for (int n = 2; ::stat(path.c_str(), &st) == 0; ++n)
+        path = base + "_" + std::to_string(n) + ".xlsx";
+    return path;
+}
+
+// ---- the protocol ------------------------------------------------------------------------------
+
+void Report::InitReport(std::string_view title) {
+    kem_app_trace(kReportsSwitch, "Report::InitReport");
+    if (WindowMode()) {
+        if (!sink_) return;
+        sink_->BeginReport(tabStops_);
+        sink_->BeginLeftAlign();
+        sink_->Write(description_);
+        sink_->LineEnd();
+        sink_->LineEnd();
+        sink_->BeginBold();
+        sink_->BeginUnderline();
+        sink_->BeginFontSize(14);
+        sink_->Write(title);
+        sink_->EndFontSize();
+        sink_->EndUnderline();
+        sink_->EndBold();
+        sink_->LineEnd();
+        sink_->LineEnd();
+        return;
+    }
+    if (FileMode()) {
+        tabFile_ = std::make_unique<TabFile>(port_);
+        if (!tabFile_->OpenOutput(outputPath_)) {
+            port_.ShowStatus("Failed to Create  " + outputPath_);
+            return;
+        }
+        port_.ShowStatus("Generating " + outputPath_);
+        tabFile_->WriteLine(description_);
+        tabFile_->WriteLine(title);
+        return;
+    }
+    if (SpreadsheetMode()) {
+        sheet_ = std::make_unique<Spreadsheet>(port_);
+        outputPath_ = WorkbookFileName(ReportsFolder(), workbookName_);
+        if (sheet_->ExcelStart(outputPath_, description_, title) != 0)
+            port_.ShowStatus("Failed to Start Excel");
+    }
+}
+
+void Report::EndReport() {
+    kem_app_trace(kReportsSwitch, "Report::EndReport");
+    if (WindowMode()) {
+        if (sink_) sink_->EndReport();
+        return;
+    }
+    if (FileMode()) {
+        if (!tabFile_) return;
+        const bool wasOpen = tabFile_->IsOpen();
+        const bool ok = tabFile_->Close();
+        // A file that could not be written whole keeps the error on the status line.
+        if (wasOpen && ok) port_.ShowStatus(outputPath_ + " Generated ok ");
+        tabFile_.reset();
+        return;
+    }
+    if (SpreadsheetMode() && sheet_) {
+        if (sheet_->Started()) sheet_->ExcelFinish();
+        sheet_.reset();
+    }
+}
+
+// ---- menu commands ---------------------------------------------------------------------------
+
+void Report::OnMenuSaveTabbed() {
+    kem_app_trace(kReportsSwitch, "Report::OnMenuSaveTabbed");
+    if (mode_ == TransactionsView) {
+        DoReportTransaction(TransactionsTab);
+        mode_ = TransactionsView;
+    } else if (mode_ == VatSummaryView) {
+        DoVATSummaryReport(VatSummaryTab);
+        mode_ = VatSummaryView;
+    }
+}
+
+void Report::OnMenuSaveExcel() {
+    kem_app_trace(kReportsSwitch, "Report::OnMenuSaveExcel");
+    if (mode_ == TransactionsView) {
+        DoReportTransaction(TransactionsExcel);
+        mode_ = TransactionsView;
+    } else if (mode_ == VatDetailView) {
+        DoVATDetailReport(VatDetailExcel);
+        mode_ = VatDetailView;
+    }
+}

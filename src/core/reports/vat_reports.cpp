@@ -1,0 +1,217 @@
+// The VAT return for the VAT period (QuarterStart to QuarterEnd): its nine numbers, the summary
+// that shows them and the detail that lists the transactions behind them.
+#include "core/reports/report.h"
+
+#include "core/reports/links.h"
+#include "core/runtime/status.h"
+#include "core/runtime/trace.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kReportsSwitch = 6;
+constexpr int32_t kIncome = 1;
+constexpr int32_t kExpense = 2;
+
+// At least one penny. Amounts are differences of doubles (0.03 - 0.02 is 0.00999...), so a penny
+// that arithmetic left a hair short still counts.
+bool AtLeastPenny(double amount) { return amount >= 0.01 - 1e-6; }
+
+// The transactions of the VAT period: dated within it, on a live account to which VAT applies,
+// with a live category and a live payee.
+bool InVatPeriod(const RecordNode* n, const Options& o) {
+    if (n->image.type() != REC_TRANSACTION) return false;
+    const TransactionRecord& tx = Tx(n);
+    if (tx.tx_date < o.QuarterStart || tx.tx_date > o.QuarterEnd) return false;
+    if (!IsLive(tx.account, REC_ACCOUNT) || !tx.account->image.account.VatIsApplicable) return false;
+    return IsLive(tx.category, REC_CATEGORY) && IsLive(tx.payee, REC_PAYEE);
+}
+
+} // namespace
+
+void Report::GetTheNumbers(VatNumbers& numbers) {
+    kem_app_trace(kReportsSwitch, "Report::GetTheNumbers");
+    numbers = VatNumbers{};
+    const Options& o = data_.options;
+    // The percentage of each category's default rate, looked up once per category. A category
+    // whose default rate names no VAT rate has no percentage: no acquisition VAT is worked out.
+    std::unordered_map<const RecordNode*, double> defaultRate;
+    auto rateOf = [&](const RecordNode* category) {
+        auto it = defaultRate.find(category);
+        if (it != defaultRate.end()) return it->second;
+        const RecordNode* rate =
+            data_.vatRates.FindVatRateByName(FieldText(category->image.category.DefaultVatRate));
+        const double r = rate ? rate->image.vatRate.Percentage : 0.0;
+        defaultRate.emplace(category, r);
+        return r;
+    };
+
+    for (const RecordNode* n = data_.transactions.First(); n; n = n->next) {
+        if (!InVatPeriod(n, o)) continue;
+        const TransactionRecord& tx = Tx(n);
+        const double net = tx.GrossAmount - tx.VatAmount;
+        if (!AtLeastPenny(net)) continue;
+        const bool credit = tx.AmountType == AMOUNT_CREDIT;
+        const bool ec = tx.payee->image.payee.ECCustomer != 0;
+        const int32_t type = tx.category->image.category.CategoryType;
+        if (type == kIncome) {
+            const double sign = credit ? 1.0 : -1.0;
+            if (ec) numbers[8] += sign * net;
+            numbers[6] += sign * net;
+            if (AtLeastPenny(tx.VatAmount)) numbers[1] += sign * tx.VatAmount;
+        } else if (type == kExpense) {
+            const double sign = credit ? -1.0 : 1.0;
+            if (ec) numbers[9] += sign * net;
+            numbers[7] += sign * net;
+            if (AtLeastPenny(tx.VatAmount)) {
+                numbers[4] += sign * tx.VatAmount;
+            } else if (ec) {
+                // An acquisition from the EC carries no VAT on the invoice: account for the VAT
+                // due on it at the category's default rate, due (line 2) and reclaimed (line 4).
+                const double r = rateOf(tx.category);
+                if (r + 100.0 != 0.0) {
+                    const double e = r * net / (r + 100.0);
+                    numbers[4] += sign * e;
+                    numbers[2] += sign * e;
+                }
+            }
+        }
+    }
+    numbers[3] = numbers[2] + numbers[1];
+    numbers[5] = numbers[2] + numbers[1] - numbers[4];
+    numbers[10] = numbers[8] - numbers[9];
+}
+
+int32_t Report::DoVATSummaryReport(int32_t mode) {
+    kem_app_trace(kReportsSwitch, "Report::DoVATSummaryReport");
+    if (mode != VatSummaryView && mode != VatSummaryTab) return KEM_S_INVALID_CALL;
+    SetWindowTitle("TAVO - VAT Summary Report");
+    mode_ = mode;
+    VatNumbers numbers;
+    GetTheNumbers(numbers);
+
+    const Options& o = data_.options;
+    if (mode == VatSummaryView) {
+        SetTabStops({50, 800});
+        DescribePeriod(o.QuarterStart, o.QuarterEnd);
+        EnableMenus(true, false, true);
+    } else {
+        outputPath_ = VatSummaryFileName(ReportsFolder(), o.QuarterEnd);
+        EnsureDescription(o.QuarterStart, o.QuarterEnd);
+    }
+
+    InitReport("VAT Summary Report");
+    for (int line = 1; line <= 10; ++line) {
+        std::string text = std::to_string(line) + "\t" + kVatLineLabels[line];
+        text += line <= 5 ? AmountCell(numbers[line]) : IntegerCell(VatWholeNumber(numbers[line]));
+        if (mode == VatSummaryTab) {
+            FileLine(text);
+        } else if (line == 3 || line == 5) {
+            BeginBold();
+            Write(text);
+            EndBold();
+            LineEnd();
+            LineEnd();
+        } else {
+            Write(text);
+            LineEnd();
+        }
+    }
+    if (mode == VatSummaryView) LineEnd();
+    EndReport();
+    return 0;
+}
+
+int32_t Report::DoVATDetailReport(int32_t mode) {
+    kem_app_trace(kReportsSwitch, "Report::DoVATDetailReport");
+    if (mode != VatDetailView && mode != VatDetailExcel) return KEM_S_INVALID_CALL;
+    SetWindowTitle("TAVO - VAT Details Report");
+    mode_ = mode;
+    const Options& o = data_.options;
+    if (mode == VatDetailView) {
+        EnableMenus(false, true, false);
+        SetTabStops({250, 600, 1000, 1400, 1600, 1800});
+        DescribePeriod(o.QuarterStart, o.QuarterEnd);
+    } else {
+        workbookName_ = "VATDetail";
+        EnsureDescription(o.QuarterStart, o.QuarterEnd);
+    }
+
+    InitReport("VAT Detail Report");
+    const std::string heading = "   dd/mm/yy\tAccount\tTo/From\tWhat For" + HeadingCell("Gross") +
+                                HeadingCell("Nett") + HeadingCell("VAT");
+
+    // One walk sorts the period's transactions into the three sections, keeping list order.
+    struct Section {
+        const char* name;
+        bool plusForCredit;
+        std::vector<const RecordNode*> rows;
+    };
+    Section sections[3] = {{"INCOME", true, {}}, {"EXPENSES", false, {}}, {"OTHERS", true, {}}};
+    for (const RecordNode* n = data_.transactions.First(); n; n = n->next) {
+        if (!InVatPeriod(n, o)) continue;
+        const TransactionRecord& tx = Tx(n);
+        const int32_t type = tx.category->image.category.CategoryType;
+        const bool withVat = AtLeastPenny(tx.VatAmount);
+        const int section = withVat && type == kIncome ? 0 : withVat && type == kExpense ? 1 : 2;
+        sections[section].rows.push_back(n);
+    }
+
+    for (const Section& section : sections) {
+        if (mode == VatDetailView) {
+            BeginBold();
+            Write(section.name);
+            LineEnd();
+            Write(heading);
+            EndBold();
+            LineEnd();
+        } else {
+            SheetRow(section.name, true);
+            SheetNextRow();
+            SheetHeading(heading);
+            SheetNextRow();
+        }
+        double gross = 0;
+        double net = 0;
+        double vat = 0;
+        for (const RecordNode* n : section.rows) {
+            const TransactionRecord& tx = Tx(n);
+            const bool credit = tx.AmountType == AMOUNT_CREDIT;
+            const double sign = credit == section.plusForCredit ? 1.0 : -1.0;
+            const double g = sign * tx.GrossAmount;
+            const double v = sign * tx.VatAmount;
+            const double t = sign * (tx.GrossAmount - tx.VatAmount);
+            gross += g;
+            net += t;
+            vat += v;
+            const std::string row = DateCell(tx.tx_date) +
+                                    TextCell(FieldText(tx.account->image.account.Name)) +
+                                    TextCell(FieldText(tx.payee->image.payee.Name)) +
+                                    TextCell(FieldText(tx.category->image.category.Name)) +
+                                    AmountCell(g) + AmountCell(t) + AmountCell(v);
+            if (mode == VatDetailView) {
+                Write(row);
+                LineEnd();
+            } else {
+                SheetRow(row, false);
+                SheetNextRow();
+            }
+        }
+        const std::string totals =
+            "\t\t\tTotals" + AmountCell(gross) + AmountCell(net) + AmountCell(vat);
+        if (mode == VatDetailView) {
+            BeginBold();
+            Write(totals);
+            EndBold();
+            LineEnd();
+        } else {
+            SheetRow(totals, true);
+            SheetNextRow();
+        }
+    }
+
+    EndReport();
+    return 0;
+}

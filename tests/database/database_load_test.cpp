@@ -1,0 +1,301 @@
+// Opening a database file: the header checks and their messages, the upgrade of older versions
+// and the loading of records into the lists, damaged files included.
+#include "db_fixture.h"
+
+using namespace dbtest;
+
+namespace {
+
+TEST_F(DatabaseTest, NewFileHoldsHeaderAndEndMarkerAndLoadsEmpty) {
+    {
+        auto b = NewBooks();
+        ASSERT_FALSE(b->db.Exists());
+        ASSERT_TRUE(b->db.Create(NewDatabaseOptions()));
+        EXPECT_EQ(b->db.NextRecno(), 2);
+    }
+    const std::string bytes = ReadBytes(Path());
+    ASSERT_EQ(bytes.size(), 1024u);
+    RecordImage header = RecordAt(bytes, 1);
+    EXPECT_EQ(header.recno(), 1);
+    EXPECT_EQ(header.type(), REC_HEADER);
+    Options expected = NewDatabaseOptions();
+    EXPECT_EQ(std::memcmp(&header.header.options, &expected, sizeof expected), 0);
+    EXPECT_EQ(RecordAt(bytes, 2).recno(), 2);
+    EXPECT_EQ(RecordAt(bytes, 2).type(), REC_EOF);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 2 * kRecordSize), std::string::npos);
+
+    auto b = Loaded();
+    EXPECT_TRUE(b->db.Exists());
+    EXPECT_EQ(b->db.NextRecno(), 2);
+    EXPECT_TRUE(b->data.accounts.IsEmpty());
+    EXPECT_TRUE(b->data.transactions.IsEmpty());
+    EXPECT_TRUE(b->data.vatRates.IsEmpty());
+    EXPECT_TRUE(b->port.errors.empty());
+}
+
+TEST_F(DatabaseTest, HeaderRefusalsShowTheirMessageAndKeepTheFileClosed) {
+    struct Case {
+        const char* what;
+        void (*spoil)(RecordImage&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"recno", [](RecordImage& h) { h.header.recno = 7; },
+         "Corrupt Database File Header (recno not 1)"},
+        {"type", [](RecordImage& h) { h.header.type = REC_ACCOUNT; },
+         "Corrupt Database File Header (record not header)"},
+        {"size", [](RecordImage& h) { h.header.options.RecordSize = 128; },
+         "Corrupt Database File Header (wrong size)"},
+        {"version", [](RecordImage& h) { std::memcpy(h.header.options.Version, "v1.7", 5); },
+         "Corrupt Database File Header (invalid version)"},
+        {"version without end",
+         [](RecordImage& h) { std::memcpy(h.header.options.Version, "v1.6xxxx", 8); },
+         "Corrupt Database File Header (invalid version)"},
+        {"title", [](RecordImage& h) { h.header.options.Title[0] = 'p'; },
+         "Corrupt Database File Header (wrong name)"},
+        {"title without end",
+         [](RecordImage& h) { h.header.options.Title[23] = 'X'; },
+         "Corrupt Database File Header (wrong name)"},
+        // The size is checked before the version, the version before the title.
+        {"size and version",
+         [](RecordImage& h) {
+             h.header.options.RecordSize = 0;
+             std::memcpy(h.header.options.Version, "v9", 3);
+         },
+         "Corrupt Database File Header (wrong size)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordImage header = Header();
+        c.spoil(header);
+        WriteFile(Path(), {header, Account("Bank"), Eof(3)});
+        auto b = NewBooks();
+        EXPECT_FALSE(b->db.Open());
+        EXPECT_FALSE(b->db.IsOpen());
+        EXPECT_EQ(b->port.errors, std::vector<std::string>{c.message});
+        EXPECT_FALSE(b->db.Load());
+        EXPECT_TRUE(b->data.accounts.IsEmpty());
+    }
+}
+
+TEST_F(DatabaseTest, UnreadableHeaderFailsWithoutMessage) {
+    WriteFile(Path(), {}, std::string(100, 'x'));
+    auto b = NewBooks();
+    EXPECT_FALSE(b->db.Open());
+    EXPECT_TRUE(b->port.errors.empty());
+}
+
+TEST_F(DatabaseTest, SmallWindowSizeIsCorrectedOnOpen) {
+    RecordImage header = Header();
+    header.header.options.Width = 150;
+    header.header.options.Height = 150;
+    WriteFile(Path(), {header, Eof(2)});
+    auto b = Loaded();
+    EXPECT_EQ(b->data.options.Width, 500);
+    EXPECT_EQ(b->data.options.Height, 200);
+    b.reset();
+
+    // Compared as signed values: a negative width is small too.
+    header.header.options.Width = -3000;
+    header.header.options.Height = 640;
+    WriteFile(Path(), {header, Eof(2)});
+    auto c = Loaded();
+    EXPECT_EQ(c->data.options.Width, 500);
+    EXPECT_EQ(c->data.options.Height, 640);
+}
+
+TEST_F(DatabaseTest, OldVersionIsUpgradedAfterYes) {
+    WriteFile(Path(), {Header("v1.2"), Category("Rent"), Category("Sales"),
+                       VatRate("5%", 5, false), VatRate("20%", 20, true), Eof(6)});
+    auto b = NewBooks();
+    b->port.answers = {Answer::Yes};
+    ASSERT_TRUE(b->db.Open());
+    EXPECT_EQ(b->port.questions,
+              std::vector<std::string>{"Old Database Format|Confirm Automatic Upgrade"});
+    EXPECT_FALSE(b->port.Unsaved());
+    ASSERT_TRUE(b->db.Load());
+    EXPECT_STREQ(b->data.options.Version, "v1.6");
+    EXPECT_TRUE(b->port.Unsaved());
+    int categories = 0;
+    for (RecordNode* c = b->data.categories.First(); c; c = c->next, ++categories)
+        EXPECT_EQ(FieldText(c->image.category.DefaultVatRate), "20%");
+    EXPECT_EQ(categories, 2);
+    // The upgrade waits for Save: the file still says v1.2.
+    EXPECT_EQ(std::string(RecordAt(ReadBytes(Path()), 1).header.options.Version), "v1.2");
+}
+
+TEST_F(DatabaseTest, UpgradeSetsDefaultRatesOnlyFromV12AndOlder) {
+    struct Case {
+        const char* version;
+        const char* defaultRate; // expected in every category afterwards
+    };
+    const Case cases[] = {{"v1.1", "5%"}, {"v1.2", "5%"}, {"v1.3", "keep"}, {"v1.5", "keep"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        RecordImage category = Category("Rent");
+        SetField(category.category.DefaultVatRate, "keep");
+        // No rate marked default: the first rate of the list is taken.
+        WriteFile(Path(), {Header(c.version), category, VatRate("5%", 5, false),
+                           VatRate("8%", 8, false), Eof(5)});
+        auto b = NewBooks();
+        b->port.answers = {Answer::Yes};
+        ASSERT_TRUE(b->db.Open() && b->db.Load());
+        EXPECT_STREQ(b->data.options.Version, "v1.6");
+        EXPECT_EQ(FieldText(b->data.categories.First()->image.category.DefaultVatRate),
+                  c.defaultRate);
+    }
+}
+
+TEST_F(DatabaseTest, UpgradeWithoutRatesClearsTheDefaultRate) {
+    RecordImage category = Category("Rent");
+    SetField(category.category.DefaultVatRate, "20%");
+    WriteFile(Path(), {Header("v1.2"), category, Eof(3)});
+    auto b = NewBooks();
+    b->port.answers = {Answer::Yes};
+    ASSERT_TRUE(b->db.Open() && b->db.Load());
+    EXPECT_EQ(FieldText(b->data.categories.First()->image.category.DefaultVatRate), "");
+}
+
+TEST_F(DatabaseTest, OldVersionIsRefusedUnlessYes) {
+    for (Answer answer : {Answer::No, Answer::Cancel}) {
+        WriteFile(Path(), {Header("v1.2"), Account("Bank"), Eof(3)});
+        auto b = NewBooks();
+        b->port.answers = {answer};
+        EXPECT_FALSE(b->db.Open());
+        EXPECT_FALSE(b->db.IsOpen());
+        EXPECT_EQ(b->port.LastStatus(), "Load Cancelled");
+        EXPECT_TRUE(b->port.errors.empty());
+        EXPECT_FALSE(b->db.Load());
+    }
+}
+
+TEST_F(DatabaseTest, OpenTwiceOnlyRewinds) {
+    WriteFile(Path(), {Header(), Eof(2)});
+    auto b = NewBooks();
+    ASSERT_TRUE(b->db.Open());
+    EXPECT_TRUE(b->db.Open());
+    EXPECT_TRUE(b->db.Load());
+    b->db.Close();
+    EXPECT_FALSE(b->db.IsOpen());
+    EXPECT_FALSE(b->db.Load());
+}
+
+TEST_F(DatabaseTest, LoadFillsEveryListInOrderWithLinksAndUseCounts) {
+    WriteFile(Path(),
+              {Header(), Account("Savings"), Account("Current"), Category("Sales"),
+               Category("Undefined"), Payee("Acme"), Payee("Undefined"),
+               Stored(19800, "current", "ACME", "Sales", 120, 20, AMOUNT_CREDIT, "first"),
+               Stored(19700, "Current", "undefined", "nowhere", 50),
+               Stored(19800, "Lost", "Acme", "Sales", 10, 0, AMOUNT_DEBIT, "second"), Eof(11)});
+    auto b = Loaded();
+    const DataSet& d = b->data;
+    EXPECT_EQ(Name(d.accounts.First()), "Current");
+    EXPECT_EQ(Name(d.accounts.First()->next), "Savings");
+    // No rates in the file: the built-in ones arrive with the first transaction.
+    EXPECT_EQ(d.vatRates.Size(), 4u);
+
+    const RecordNode* t1 = d.transactions.First();
+    ASSERT_NE(t1, nullptr);
+    const RecordNode* t2 = t1->next;
+    const RecordNode* t3 = t2->next;
+    EXPECT_EQ(t1->image.transaction.tx_date, 19700);
+    EXPECT_EQ(t2->image.transaction.tx_date, 19800);
+    EXPECT_EQ(FieldText(t2->image.transaction.Comment), "first"); // ties in file order
+    EXPECT_EQ(FieldText(t3->image.transaction.Comment), "second");
+    EXPECT_EQ(t1->image.type(), REC_TRANSACTION);
+    EXPECT_EQ(t1->image.recno(), 9);
+
+    EXPECT_EQ(Name(t2->image.transaction.account), "Current");
+    EXPECT_EQ(Name(t1->image.transaction.payee), "Undefined");
+    EXPECT_EQ(t1->image.transaction.category, nullptr);
+    EXPECT_EQ(t3->image.transaction.account, nullptr);
+    ASSERT_NE(t2->image.transaction.vatRate, nullptr);
+    EXPECT_EQ(FieldText(t2->image.transaction.vatRate->image.vatRate.DisplayAs), "20%");
+
+    EXPECT_EQ(d.accounts.Find("Current")->useCount, 2);
+    EXPECT_EQ(d.accounts.Find("Savings")->useCount, 0);
+    EXPECT_EQ(d.payees.Find("Acme")->useCount, 2);
+    EXPECT_EQ(d.payees.Find("Undefined")->useCount, 1);
+    EXPECT_EQ(d.categories.Find("Sales")->useCount, 2);
+    EXPECT_EQ(b->db.NextRecno(), 11);
+}
+
+TEST_F(DatabaseTest, MissingEndMarkerLoadsEverythingAndAppendsAfterTheLast) {
+    WriteFile(Path(), {Header(), Account("A"), Account("B"), Account("C")});
+    auto b = Loaded();
+    EXPECT_EQ(b->data.accounts.Size(), 3u);
+    EXPECT_EQ(b->db.NextRecno(), 5);
+}
+
+TEST_F(DatabaseTest, RecordsAfterTheEndMarkerAreNeverLoaded) {
+    WriteFile(Path(), {Header(), Account("A"), Eof(3), Account("Stale"),
+                       Stored(19000, "A", "x", "y", 1)});
+    auto b = Loaded();
+    EXPECT_EQ(b->data.accounts.Size(), 1u);
+    EXPECT_TRUE(b->data.transactions.IsEmpty());
+    EXPECT_EQ(b->db.NextRecno(), 3);
+}
+
+TEST_F(DatabaseTest, FreeSlotsAreSkippedAndTheMarkerNumberIsTaken) {
+    RecordImage freeSlot = Account("Free");
+    freeSlot.prefix.recno = -1;
+    RecordImage deleted{};
+    deleted.prefix.type = REC_DELETED;
+    WriteFile(Path(), {Header(), freeSlot, deleted, Account("B"), Eof(9)});
+    auto b = Loaded();
+    EXPECT_EQ(b->data.accounts.Size(), 1u);
+    EXPECT_EQ(Name(b->data.accounts.First()), "B");
+    EXPECT_EQ(b->db.NextRecno(), 9);
+}
+
+TEST_F(DatabaseTest, DuplicateNamesLoadAsTheFirstRecord) {
+    RecordImage first = Account("Bank");
+    SetField(first.account.Comment, "first");
+    RecordImage second = Account("BANK");
+    SetField(second.account.Comment, "second");
+    WriteFile(Path(), {Header(), first, second, Payee("acme"), Payee("Acme"), Eof(6)});
+    auto b = Loaded();
+    ASSERT_EQ(b->data.accounts.Size(), 1u);
+    EXPECT_EQ(Name(b->data.accounts.First()), "Bank");
+    EXPECT_EQ(FieldText(b->data.accounts.First()->image.account.Comment), "first");
+    EXPECT_EQ(b->data.accounts.First()->image.recno(), 2);
+    EXPECT_EQ(b->data.payees.Size(), 1u);
+}
+
+TEST_F(DatabaseTest, DamagedFileLoadsWhatIsWholeAndNeverReadsPastAField) {
+    RecordImage longName = Account("x");
+    std::memset(longName.account.Name, 'A', sizeof longName.account.Name);
+    std::memset(longName.account.Comment, 'C', sizeof longName.account.Comment);
+    RecordImage tx = Stored(19000, "x", "y", "z", 5);
+    std::memset(tx.stored.account, 'A', sizeof tx.stored.account);
+    std::memset(tx.stored.Comment, 'c', sizeof tx.stored.Comment);
+    RecordImage unknown = Account("Unknown");
+    unknown.prefix.type = 42;
+    RecordImage inMemoryOnly = Account("Seven");
+    inMemoryOnly.prefix.type = REC_TRANSACTION;
+    RecordImage secondHeader = Header();
+    // No end marker and a torn last record.
+    WriteFile(Path(), {Header(), unknown, longName, inMemoryOnly, secondHeader, tx},
+              std::string(100, '\x01'));
+    auto b = Loaded();
+    ASSERT_EQ(b->data.accounts.Size(), 1u);
+    const RecordNode* account = b->data.accounts.First();
+    EXPECT_EQ(FieldText(account->image.account.Name), std::string(21, 'A'));
+    EXPECT_EQ(account->image.account.Name[21], '\0');
+    EXPECT_EQ(std::strlen(account->image.account.Comment), 33u);
+    ASSERT_EQ(b->data.transactions.Size(), 1u);
+    const RecordNode* t = b->data.transactions.First();
+    EXPECT_EQ(t->image.transaction.account, account); // the cut name finds the cut account
+    EXPECT_EQ(std::strlen(t->image.transaction.Comment), 31u);
+    EXPECT_EQ(b->db.NextRecno(), 7);
+}
+
+TEST_F(DatabaseTest, HeaderTextsWithoutEndAreCutInMemory) {
+    RecordImage header = Header();
+    std::memset(header.header.options.AccountEntry, 'Z', sizeof header.header.options.AccountEntry);
+    WriteFile(Path(), {header, Eof(2)});
+    auto b = Loaded();
+    EXPECT_EQ(std::strlen(b->data.options.AccountEntry), 23u);
+}
+
+} // namespace

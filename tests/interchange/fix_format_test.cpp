@@ -1,0 +1,300 @@
+#include "core/interchange/fix_format.h"
+
+#include "interchange/books_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The backup of the fixture, with 0x01 shown as "|".
+const char* const kFixtureBackup = R"(!
+! TAVO backup, 15-MARM-2024, 14:30
+!
+!
+! Options
+!	1	Message Type
+!	11	InstallationDate
+!	23	AutoBackupOnExit
+!	24	AutoSaveManualEntries
+!	25	Width
+!	26	Height
+!	27	AccountEntry
+!	28	YearStart
+!	29	YearEne
+!	30	QuarterStart
+!	31	QuarterStart
+!	32	Col Widths
+!	33	Col Widths
+1=O|11=19723|23=Y|24=F|25=800|26=600|27=Bank|28=19723|29=20088|30=19783|31=19813|32=9|22=30|22=31|22=32|22=33|22=34|22=35|22=36|22=37|22=38|33=8|22=60|22=61|22=62|22=63|22=64|22=65|22=66|22=67
+!
+! Categories
+!	1	Message Type
+!	2	Name
+!	3	Comment
+!	4	CategoryType
+!	8	ExclInCashFlow
+!	18	Default Vat Rate
+1=C|2=Sales|3=Shop sales|4=1|18=20%
+1=C|2=Travel|4=2|8=Y|18=20%
+!
+! Accounts
+!	1	Message Type
+!	2	Name
+!	3	Comment
+!	4	AccountType
+!	6	CanReconcile
+!	7	VatIsApplicable
+!	8	ExclInCashFlow
+!	9	LastStatementDate
+!	10	LastEndingBalance
+!	21	ColHdgs
+1=A|2=Bank|3=Main account|5=0|6=Y|7=Y|9=19783|10=1500.25|21=2|22=Payment|22=Deposit
+1=A|2=Petty Cash|5=1|8=Y|21=2|22=Debit|22=Credit
+!
+! Payees
+!	1	Message Type
+!	2	Name
+!	3	Comment
+!	5	EC Customer
+!	4	SpecialInternal
+1=P|2=Acme Ltd|3=Sales|5=Y
+1=P|2=Nobody
+1=P|2=Rail Co|3=Travel
+1=P|2=Undefined|4=Y
+!
+! VatRates
+!	1	Message Type
+!	5	Order
+!	2	Name
+!	18	Percentage
+!	3	Comment
+!	4	SpecialInternal
+!	15	Default
+1=V|18=0.00|3=Vat n/a, aka Zero rate|4=1
+1=V|5=20%|2=20%|18=20.00|3=Standard Rate|15=Y
+1=V|5=5%|2=5%|18=5.00|3=Reduced Rate
+1=V|5=9 Fuel|2=Fuel|18=17.50|3=Fuel scale
+1=V|5=Specific|2=Specific|18=0.00|3=Non Standard <amount>|4=2
+!
+! RegularTransaction
+!	1	Message Type
+!	2	Name
+!	3	Comment
+!	4	AccountType
+!	11	last_executed
+!	12	frequency
+!	13	account
+!	14	payee
+!	15	category
+!	16	AmountType
+!	17	GrossAmount
+!	18	VatRate
+1=R|11=19787|12=0|13=Bank|14=Acme Ltd|15=Sales|3=Monthly fee|16=1|17=120.00|18=20%
+!
+! TransactionRecord
+!	1	Message Type
+!	11	tx_date
+!	13	account
+!	14	payee
+!	15	category
+!	3	Comment
+!	19	Reconciled
+!	16	AmountType
+!	17	GrossAmount
+!	20	VatAmount
+1=T|11=19783|13=Petty Cash|14=Undefined|15=Travel|16=0|17=10.00|20=0.00
+1=T|11=19787|13=Bank|14=Acme Ltd|15=Sales|3=Invoice 17|19=Y|16=1|17=120.00|20=20.00
+1=T|11=19797|13=Bank|14=Rail Co|15=Travel|3=Train|16=0|17=42.50|20=7.08
+1=T|11=19802|13=Bank|15=[Bank]|3=To savings|16=0|17=50.00|20=0.00
+)";
+
+std::string WithSeparators(std::string text) {
+    for (char& c : text)
+        if (c == '|')
+            c = '\x01';
+    return text;
+}
+
+class FixFormat : public BooksTest {
+protected:
+    std::string Backup(Books& from) {
+        const std::string path = folder / "backup.fix";
+        EXPECT_EQ(App::DoExPortFIX(from, path), 0);
+        return path;
+    }
+};
+
+TEST_F(FixFormat, WritesTheBackupByteForByte) {
+    FillFixture(books.data);
+    const std::string path = folder / "sub/books.fix";
+    ASSERT_EQ(App::DoExPortFIX(books, path), 0);
+    EXPECT_EQ(ReadWholeFile(path), WithSeparators(kFixtureBackup));
+    EXPECT_TRUE(port.statuses.empty());
+}
+
+TEST_F(FixFormat, AnEmptyTitleKeepsItsPlaceInTheGroup) {
+    RecordNode* a = AddAccount(books.data, "Loan", 2, "", "Paid");
+    (void)a;
+    const std::string path = Backup(books);
+    EXPECT_NE(ReadWholeFile(path).find(WithSeparators("1=A|2=Loan|5=2|21=2|22= |22=Paid\n")),
+              std::string::npos);
+
+    RecordingPort otherPort;
+    Books other(otherPort);
+    LineReader reader(otherPort);
+    const std::string text = ReadWholeFile(path);
+    ASSERT_TRUE(reader.OpenMemory(text));
+    ReadFix(other.data, reader);
+    EXPECT_EQ(Describe(other.data.accounts), std::vector<std::string>{"Loan||2|0|0|0|0|0.00||Paid"});
+}
+
+TEST_F(FixFormat, BackupThenRestoreIntoEmptyBooksGivesEverythingBack) {
+    RecordingPort sourcePort;
+    Books source(sourcePort);
+    FillFixture(source.data);
+    const std::string path = Backup(source);
+
+    ASSERT_TRUE(books.db.Create(NewDatabaseOptions()));
+    ASSERT_EQ(RestoreFix(books, path), 0);
+    const DataSet& got = books.data;
+    const DataSet& want = source.data;
+
+    EXPECT_EQ(std::memcmp(&got.options, &want.options, sizeof(Options)), 0);
+    EXPECT_EQ(Describe(got.accounts), Describe(want.accounts));
+    EXPECT_EQ(Describe(got.categories),
+              (std::vector<std::string>{"Sales|Shop sales|1|0|20%", "Travel||2|1|20%"}));
+    EXPECT_EQ(Describe(got.payees), Describe(want.payees));
+    EXPECT_EQ(Describe(got.vatRates), Describe(want.vatRates));
+    EXPECT_EQ(Describe(got.regulars), Describe(want.regulars));
+    // The internal transfer category is not backed up and no "Undefined" category exists here.
+    std::vector<std::string> transactions = Describe(want.transactions);
+    transactions[3] = "19802|Bank|-|-|To savings|0|0|50.0000|0.0000|rate ";
+    EXPECT_EQ(Describe(got.transactions), transactions);
+    EXPECT_EQ(UseCount(got.accounts, "Bank"), 3);
+    EXPECT_EQ(UseCount(got.categories, "Travel"), 2);
+    EXPECT_EQ(UseCount(got.payees, "Undefined"), 1);
+    EXPECT_TRUE(port.Unsaved());
+    EXPECT_EQ(port.refreshes, 1);
+}
+
+TEST_F(FixFormat, RestoringIntoTheSameDataDoublesOnlyTransactions) {
+    FillFixture(books.data);
+    ASSERT_TRUE(books.db.Create(books.data.options));
+    ASSERT_EQ(books.db.StoreFile(), 0);
+    const std::string path = Backup(books);
+    const auto accounts = Describe(books.data.accounts);
+    const auto categories = Describe(books.data.categories);
+    const auto payees = Describe(books.data.payees);
+    const auto rates = Describe(books.data.vatRates);
+
+    ASSERT_EQ(RestoreFix(books, path), 0);
+    EXPECT_EQ(Describe(books.data.accounts), accounts);
+    EXPECT_EQ(Describe(books.data.categories), categories);
+    EXPECT_EQ(Describe(books.data.payees), payees);
+    EXPECT_EQ(Describe(books.data.vatRates), rates);
+    EXPECT_EQ(books.data.regulars.Size(), 2u);
+    ASSERT_EQ(books.data.transactions.Size(), 8u);
+    EXPECT_EQ(UseCount(books.data.payees, "Acme Ltd"), 2);
+    // The transfer restored without its internal category falls back to "Undefined".
+    EXPECT_EQ(Describe(books.data.transactions.Last()),
+              "19802|Bank|-|Undefined|To savings|0|0|50.0000|0.0000|rate ");
+    // The old file was backed up with today's name before it was replaced.
+    EXPECT_TRUE(std::filesystem::exists(books.BackupFolder() + "/WODA.zubdb_2024-03-15"));
+}
+
+TEST_F(FixFormat, RestoreForgetsRecordNumbersOfTheReplacedFile) {
+    FillFixture(books.data);
+    books.data.options.AutoSaveManualEntries = 1;
+    ASSERT_TRUE(books.db.Create(books.data.options));
+    ASSERT_EQ(books.db.StoreFile(), 0);
+    ASSERT_NE(books.data.transactions.First()->image.recno(), 0);
+    const std::string path = Backup(books);
+
+    ASSERT_EQ(RestoreFix(books, path), 0);
+    EXPECT_EQ(books.db.NextRecno(), 2);
+    for (const RecordList* list : {&books.data.accounts, &books.data.categories,
+                                   &books.data.payees, &books.data.vatRates,
+                                   &books.data.regulars, &books.data.transactions})
+        for (const RecordNode* n = list->First(); n; n = n->next)
+            EXPECT_EQ(n->image.recno(), 0) << Describe(n);
+
+    // The next Save writes old and restored records alike, and they load back.
+    ASSERT_EQ(books.db.StoreFile(), 0);
+    books.db.Close();
+    RecordingPort loadPort;
+    Books loaded(loadPort);
+    loaded.db.SetLocation(books.DatabaseFolder(), "/WODA.zubdb");
+    ASSERT_TRUE(loaded.db.Open());
+    ASSERT_TRUE(loaded.db.Load());
+    EXPECT_EQ(loaded.data.transactions.Size(), 8u);
+    EXPECT_EQ(loaded.data.regulars.Size(), 2u);
+    EXPECT_EQ(Describe(loaded.data.accounts), Describe(books.data.accounts));
+}
+
+TEST_F(FixFormat, AMissingFileLeavesTheDatabaseAlone) {
+    FillFixture(books.data);
+    ASSERT_TRUE(books.db.Create(books.data.options));
+    ASSERT_EQ(books.db.StoreFile(), 0);
+    const int32_t next = books.db.NextRecno();
+    const std::string path = folder / "missing.fix";
+    EXPECT_NE(RestoreFix(books, path), 0);
+    EXPECT_EQ(port.LastStatus(), "Error, Line 0, Failed to open " + path + " ");
+    EXPECT_TRUE(books.db.IsOpen());
+    EXPECT_EQ(books.db.NextRecno(), next);
+    EXPECT_EQ(books.data.transactions.Size(), 4u);
+}
+
+TEST_F(FixFormat, AFileThatCannotBeCreatedIsReported) {
+    FillFixture(books.data);
+    std::filesystem::create_directories(folder / "taken");
+    WriteWholeFile(folder / "taken/x", "");
+    const std::string path = folder / "taken/x/books.fix";
+    EXPECT_NE(App::DoExPortFIX(books, path), 0);
+    EXPECT_EQ(port.LastStatus(), "Error, Failed to create " + path);
+}
+
+// Hand-edited and damaged lines: what each one gives.
+TEST(FixRead, ReadsHandEditedAndDamagedLines) {
+    const std::string text = WithSeparators(
+        "! a comment line\n"
+        "\n"
+        "   \t\n"
+        "1=A|2=Savings   |5=0|6=T|7=F|8=y|21=2|22=Out|22=In\n"
+        "1=A|2=" + std::string(130, 'L') + "|5=3\n"
+        "1=P|2=Shop|4=F|5=T\n"
+        "1=C|2=Fuel|4=2|18=5%|8=Y\n"
+        "1=X|2=Ignored\n"
+        "2=NoKind\n"
+        "1=T|11=19787|13=Savings|14=Nobody Known|15=Fuel|17=60.00|20=10.00|16=1\n"
+        "1=T|11=19788|13=Savings|14=Shop|15=Fu\n"
+        "1=T|11=19789|13=\x80Savings|17=1x|20=0.004\n");
+    RecordingPort port;
+    Books b(port);
+    RecordImage undefinedPayee{};
+    undefinedPayee.payee.type = REC_PAYEE;
+    SetField(undefinedPayee.payee.Name, "Undefined");
+    b.data.payees.InsertAlphabetically(undefinedPayee);
+
+    LineReader reader(port);
+    ASSERT_TRUE(reader.OpenMemory(text));
+    ReadFix(b.data, reader);
+
+    EXPECT_EQ(Describe(b.data.accounts),
+              (std::vector<std::string>{std::string(21, 'L') + "||0|0|0|0|0|0.00||",
+                                        "Savings||0|1|0|0|0|0.00|Out|In"}));
+    EXPECT_EQ(Describe(b.data.payees), (std::vector<std::string>{"Shop||1|0", "Undefined||0|0"}));
+    EXPECT_EQ(Describe(b.data.categories), std::vector<std::string>{"Fuel||2|1|5%"});
+    EXPECT_EQ(Describe(b.data.transactions),
+              (std::vector<std::string>{
+                  "19787|Savings|Undefined|Fuel||0|1|60.0000|10.0000|rate 20%",
+                  "19788|Savings|Shop|-||0|0|0.0000|0.0000|rate ",
+                  "19789|-|Undefined|-||0|0|0.0000|0.0040|rate "}));
+    // The built-in VAT rates arrive with the first transaction.
+    EXPECT_EQ(b.data.vatRates.Size(), 4u);
+    EXPECT_TRUE(port.statuses.empty());
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+#include "books_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+namespace {
+
+TEST_F(BooksTest, FirstStartInAnEmptyFolderMakesFoldersFileAndDefaults) {
+    ASSERT_TRUE(Start());
+    for (const char* sub : {"/Reports", "/Backup", "/Database"})
+        EXPECT_TRUE(fs::is_directory(folder + sub)) << sub;
+    EXPECT_TRUE(fs::exists(DatabasePath()));
+    EXPECT_EQ(Data().options.InstallationDate, Day(2024, 3, 20));
+    EXPECT_EQ(Data().options.AutoSaveManualEntries, 1);
+
+    EXPECT_THAT(Names(Data().accounts), ElementsAre("Bank", "CIS", "Expenses", "Salary"));
+    EXPECT_THAT(Names(Data().payees),
+                ElementsAre("Opening Balance", "Service Charges", "Transfer Money", "Undefined"));
+    EXPECT_EQ(Data().payees.Find("Undefined")->image.payee.SpecialInternal, 1);
+    // Transfer categories come at the next start, once the accounts are in the file.
+    EXPECT_THAT(Names(Data().categories), ElementsAre("Bank Charges", "Undefined"));
+    EXPECT_THAT(port->statuses, ElementsAre("Initialising...",
+                                            "Welcome to the Plain Ledger BookkeeperManager Utility..."));
+    EXPECT_TRUE(port->errors.empty());
+    // What start-up made is not in the file yet.
+    EXPECT_TRUE(port->Unsaved());
+}
+
+TEST_F(BooksTest, TransferCategoriesFollowOnceTheAccountsAreSaved) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(SaveAndRestart());
+    RecordNode* bank = Data().categories.Find("[Bank]");
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->image.category.ExclInCashFlow, 1);
+    EXPECT_EQ(bank->image.category.CategoryType, 0);
+    EXPECT_NE(Data().categories.Find("[Salary]"), nullptr);
+
+    // Saved once more, the next start finds everything and has nothing to save.
+    ASSERT_TRUE(SaveAndRestart());
+    EXPECT_FALSE(port->Unsaved());
+}
+
+TEST_F(BooksTest, FolderThatCannotBeMadeEndsStartUp) {
+    const struct {
+        const char* blocker;
+        const char* message;
+    } cases[] = {
+        {"Reports", "Failed to create REPORTS sub folder"},
+        {"Backup", "Failed to create BACKUP sub folder"},
+        {"Database", "Failed to create DATABASE sub folder"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(folder + "/" + c.blocker) << "a file in the way";
+        EXPECT_FALSE(Start()) << c.blocker;
+        EXPECT_THAT(port->errors, ElementsAre(c.message));
+        EXPECT_FALSE(fs::exists(DatabasePath()));
+    }
+}
+
+TEST_F(BooksTest, RefusedDatabaseFileEndsStartUp) {
+    fs::create_directories(folder + "/Database");
+    RecordImage header{};
+    header.prefix.recno = 7; // not a header
+    std::ofstream(DatabasePath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.bytes), kRecordSize);
+    EXPECT_FALSE(Start());
+    ASSERT_FALSE(port->errors.empty());
+    EXPECT_EQ(port->LastError(), "Failed to open DATABASE FILE");
+}
+
+TEST_F(BooksTest, ExitSavesTheHeaderAndLeavesADatedBackup) {
+    ASSERT_TRUE(Start());
+    Data().options.Width = 640;
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Data().options.Width, 640);
+    EXPECT_TRUE(fs::exists(folder + "/Backup/WODA.zubdb_2024-03-20"));
+
+    fs::remove(folder + "/Backup/WODA.zubdb_2024-03-20");
+    Data().options.AutoBackupOnExit = 0;
+    ASSERT_TRUE(Restart());
+    EXPECT_FALSE(fs::exists(folder + "/Backup/WODA.zubdb_2024-03-20"));
+}
+
+// A transaction written through on the first day names an account that start-up made in memory
+// only: the file must catch up, or the transaction loses its account at the next start.
+TEST_F(BooksTest, FirstTransactionKeepsItsDefaultAccountAcrossARestart) {
+    ASSERT_TRUE(Start());
+    RecordNode* bank = Data().accounts.Find("Bank");
+    ASSERT_NE(New(TransactionImage(Day(2024, 3, 20), bank, Data().payees.Find("Opening Balance"),
+                                   Data().categories.Find("Undefined"), 1000, AMOUNT_CREDIT)),
+              nullptr);
+    EXPECT_FALSE(port->Unsaved());
+    ASSERT_TRUE(Restart());
+    const auto txs = Transactions(Data());
+    ASSERT_EQ(txs.size(), 1u);
+    EXPECT_EQ(Name(txs[0]->image.transaction.account), "Bank");
+    EXPECT_EQ(txs[0]->image.transaction.account->useCount, 1);
+}
+
+// ---- regular transactions --------------------------------------------------------------------
+
+class PostingTest : public BooksTest {
+protected:
+    // Books holding account "Current", payee "Landlord", category "Rent" and one regular
+    // transaction of 120.00 at 20% last executed on lastExecuted, saved to the file.
+    void MakeBooks(kem_day_t lastExecuted, bool autoSave = true) {
+        kem_set_today_for_tests(lastExecuted);
+        ASSERT_TRUE(Start());
+        ASSERT_NE(New(AccountImage("Current")), nullptr);
+        ASSERT_NE(New(PayeeImage("Landlord")), nullptr);
+        ASSERT_NE(New(CategoryImage("Rent")), nullptr);
+        ASSERT_NE(New(RegularImage(lastExecuted, "current", "LANDLORD", "Rent", 120, "20%")),
+                  nullptr);
+        Data().options.AutoSaveManualEntries = autoSave ? 1 : 0;
+        ASSERT_EQ(Ledger::SaveToDataBase(*books), 0);
+        Ledger::ShutdownBooks(*books);
+    }
+    std::vector<kem_day_t> PostedDates() {
+        std::vector<kem_day_t> dates;
+        for (RecordNode* t : Transactions(Data())) dates.push_back(t->image.transaction.tx_date);
+        return dates;
+    }
+    RecordNode* Regular() { return Data().regulars.First(); }
+};
+
+TEST_F(PostingTest, OnePostingPerMissedMonth) {
+    MakeBooks(Day(2024, 1, 15));
+    kem_set_today_for_tests(Day(2024, 3, 20));
+    ASSERT_TRUE(Start());
+    EXPECT_THAT(PostedDates(), ElementsAre(Day(2024, 2, 15), Day(2024, 3, 15)));
+    EXPECT_EQ(Regular()->image.regular.last_executed, Day(2024, 3, 15));
+
+    const TransactionRecord& t = Transactions(Data())[0]->image.transaction;
+    EXPECT_EQ(Name(t.account), "Current");
+    EXPECT_EQ(Name(t.payee), "Landlord");
+    EXPECT_EQ(Name(t.category), "Rent");
+    EXPECT_EQ(FieldText(t.Comment), "Monthly rent");
+    EXPECT_EQ(t.AmountType, AMOUNT_DEBIT);
+    EXPECT_DOUBLE_EQ(t.GrossAmount, 120);
+    EXPECT_DOUBLE_EQ(t.VatAmount, 20);
+    EXPECT_EQ(FieldText(t.vatRate->image.vatRate.DisplayAs), "20%");
+    EXPECT_EQ(t.account->useCount, 2);
+    EXPECT_EQ(t.payee->useCount, 2);
+    EXPECT_EQ(t.category->useCount, 2);
+
+    // Written through: the next start loads both postings and the moved date, and posts nothing.
+    ASSERT_TRUE(Restart());
+    EXPECT_THAT(PostedDates(), ElementsAre(Day(2024, 2, 15), Day(2024, 3, 15)));
+    EXPECT_EQ(Regular()->image.regular.last_executed, Day(2024, 3, 15));
+}
+
+TEST_F(PostingTest, MonthEndSpillsOverIntoTheNextMonth) {
+    const struct {
+        kem_day_t last, today;
+        std::vector<kem_day_t> posted;
+    } cases[] = {
+        {Day(2024, 1, 31), Day(2024, 3, 10), {Day(2024, 3, 2)}}, // leap year: 31 Feb = 2 Mar
+        {Day(2023, 1, 31), Day(2023, 3, 10), {Day(2023, 3, 3)}},
+        {Day(2024, 1, 31), Day(2024, 3, 1), {}}, // not due before the 2nd
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        MakeBooks(c.last);
+        kem_set_today_for_tests(c.today);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(PostedDates(), c.posted) << kem_format_date(c.last, "DD-MMM-YYYY");
+    }
+}
+
+TEST_F(PostingTest, WithoutWriteThroughPostingsWaitForSave) {
+    MakeBooks(Day(2024, 1, 15), /*autoSave=*/false);
+    const auto before = fs::file_size(DatabasePath());
+    kem_set_today_for_tests(Day(2024, 3, 20));
+    ASSERT_TRUE(Start());
+    const int32_t endMarker = books->db.NextRecno();
+    EXPECT_EQ(PostedDates().size(), 2u);
+    EXPECT_TRUE(port->Unsaved());
+    EXPECT_EQ(books->db.NextRecno(), endMarker);
+    EXPECT_EQ(fs::file_size(DatabasePath()), before);
+    EXPECT_EQ(Slot(Regular()->image.recno()).regular.last_executed, Day(2024, 1, 15));
+}
+
+TEST_F(PostingTest, MissingRecordStopsThePosting) {
+    const struct {
+        const char *account, *payee, *category, *comment;
+    } cases[] = {
+        {"Gone", "Landlord", "Rent", "ERROR - Invalid Account"},
+        {"Current", "Gone", "Rent", "ERROR - Invalid Payee"},
+        {"Current", "Landlord", "Gone", "ERROR - Invalid Category"},
+        {"Gone", "Gone", "Gone", "ERROR - Invalid Account"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        MakeBooks(Day(2024, 1, 15));
+        ASSERT_TRUE(Start());
+        RecordImage edited = Regular()->image;
+        SetField(edited.regular.account, c.account);
+        SetField(edited.regular.payee, c.payee);
+        SetField(edited.regular.category, c.category);
+        ASSERT_TRUE(Ledger::GridEdit(*books, edited, Regular()));
+        Ledger::ShutdownBooks(*books);
+
+        kem_set_today_for_tests(Day(2024, 3, 20));
+        ASSERT_TRUE(Start());
+        EXPECT_TRUE(PostedDates().empty()) << c.comment;
+        EXPECT_EQ(FieldText(Regular()->image.regular.Comment), c.comment);
+        EXPECT_EQ(Regular()->image.regular.last_executed, Day(2024, 3, 20));
+        // In memory only.
+        EXPECT_EQ(Slot(Regular()->image.recno()).regular.last_executed, Day(2024, 1, 15));
+    }
+}
+
+TEST_F(PostingTest, RenamedPayeeInvalidatesTheRegularTransaction) {
+    MakeBooks(Day(2024, 1, 15));
+    ASSERT_TRUE(Start());
+    RecordNode* landlord = Data().payees.Find("Landlord");
+    RecordImage renamed = landlord->image;
+    SetField(renamed.payee.Name, "Property Ltd");
+    ASSERT_TRUE(Ledger::GridEdit(*books, renamed, landlord));
+    ASSERT_TRUE(SaveAndRestart());
+    kem_set_today_for_tests(Day(2024, 3, 20));
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(PostedDates().empty());
+    EXPECT_EQ(FieldText(Regular()->image.regular.Comment), "ERROR - Invalid Payee");
+    EXPECT_EQ(Regular()->image.regular.last_executed, Day(2024, 3, 20));
+}
+
+TEST_F(PostingTest, UnknownVatRateFallsBackToNotApplicable) {
+    MakeBooks(Day(2024, 2, 15));
+    ASSERT_TRUE(Start());
+    RecordImage edited = Regular()->image;
+    SetField(edited.regular.VatRate, "17.5%");
+    ASSERT_TRUE(Ledger::GridEdit(*books, edited, Regular()));
+    kem_set_today_for_tests(Day(2024, 3, 20));
+    ASSERT_TRUE(Restart());
+    const auto txs = Transactions(Data());
+    ASSERT_EQ(txs.size(), 1u);
+    EXPECT_EQ(txs[0]->image.transaction.VatAmount, 0);
+    ASSERT_NE(txs[0]->image.transaction.vatRate, nullptr);
+    EXPECT_EQ(txs[0]->image.transaction.vatRate->image.vatRate.SpecialInternal, VAT_NOT_APPLICABLE);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The VAT hand-off: the parameter text, starting DADOzuvide, and DADOzuvide itself.
+#include "report_fixture.h"
+
+#include "core/runtime/status.h"
+
+namespace {
+
+std::vector<std::string> JsonFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".json") files.push_back(e.path().string());
+    return files;
+}
+
+const char* const kReturn = "{\n"
+                            "  \"vatDueSales\": 20.00,\n"
+                            "  \"vatDueAcquisitions\": 16.67,\n"
+                            "  \"totalVatDue\": 36.67,\n"
+                            "  \"vatReclaimedCurrPeriod\": 16.67,\n"
+                            "  \"netVatDue\": 20.00,\n"
+                            "  \"totalValueSalesExVAT\": 1234,\n"
+                            "  \"totalValuePurchasesExVAT\": -10,\n"
+                            "  \"totalValueGoodsSuppliedExVAT\": 0,\n"
+                            "  \"totalAcquisitionsExVAT\": 100,\n"
+                            "  \"finalised\": true\n"
+                            "}\n";
+
+class VatSubmitTest : public ReportFixture {
+protected:
+    void SetUp() override {
+        ReportFixture::SetUp();
+        RecordNode* bank = Account("Bank");
+        RecordNode* sales = Category("Sales", kIncome);
+        RecordNode* goods = Category("Goods", kExpense);
+        RecordNode* local = Payee("Local");
+        RecordNode* abroad = Payee("Abroad", true);
+        Tx(Day(2024, 1, 10), bank, local, sales, kCredit, 120, 20);
+        Tx(Day(2024, 1, 11), bank, abroad, goods, kDebit, 100, 0);
+        Tx(Day(2024, 1, 12), bank, local, sales, kCredit, 1134.99, 0);
+        Tx(Day(2024, 1, 13), bank, local, goods, kCredit, 110.75, 0);
+    }
+};
+
+TEST_F(VatSubmitTest, ParametersAndTheReturnWritten) {
+    Report report(data, port, folder);
+    VatNumbers n;
+    report.GetTheNumbers(n);
+    EXPECT_EQ(Report::SubmitParameters(n),
+              "dadozuvide submit /1=20.00 /2=16.67 /4=16.67 /6=1234 /7=-10 /8=0 /9=100");
+
+    std::filesystem::copy_file(PL_DADOZUVIDE, folder + "/DADOzuvide");
+    int exitStatus = -1;
+    EXPECT_EQ(report.OnVatSubmit(&exitStatus), 0);
+    EXPECT_EQ(exitStatus, 0);
+    const std::vector<std::string> files = JsonFiles(ReportsFolder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadFile(files[0]), kReturn);
+    EXPECT_TRUE(port.statuses.empty());
+}
+
+TEST_F(VatSubmitTest, MissingProgramIsReported) {
+    Report report(data, port, folder);
+    EXPECT_EQ(report.OnVatSubmit(), ENOENT);
+    EXPECT_EQ(port.LastStatus(),
+              "Error 2 on initiate DADOzuvide, " + kem_status_string(ENOENT) + ".");
+}
+
+class DadozuvideTest : public ReportFixture {};
+
+TEST_F(DadozuvideTest, WritesTheReturnIntoItsReportsFolder) {
+    const RunResult run = RunProgram(PL_DADOZUVIDE,
+                                     {"submit", "/1=20.00", "/2=16.67", "/4=16.67", "/6=1234",
+                                      "/7=-10", "/8=0", "/9=100"},
+                                     folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> files = JsonFiles(ReportsFolder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadFile(files[0]), kReturn);
+    EXPECT_NE(run.out.find(files[0]), std::string::npos) << run.out;
+
+    // Box 5 is the difference between boxes 3 and 4, never negative.
+    const RunResult refund = RunProgram(
+        PL_DADOZUVIDE, {"submit", "/1=-0.00", "/2=0.00", "/4=30.50", "/6=0", "/7=-0", "/8=0", "/9=0"},
+        folder);
+    EXPECT_EQ(refund.status, 0) << refund.err;
+    bool found = false;
+    for (const std::string& f : JsonFiles(ReportsFolder())) {
+        const std::string text = ReadFile(f);
+        if (text.find("\"vatReclaimedCurrPeriod\": 30.50") == std::string::npos) continue;
+        found = true;
+        EXPECT_NE(text.find("\"vatDueSales\": 0.00,"), std::string::npos);
+        EXPECT_NE(text.find("\"totalVatDue\": 0.00,"), std::string::npos);
+        EXPECT_NE(text.find("\"netVatDue\": 30.50,"), std::string::npos);
+        EXPECT_NE(text.find("\"totalValuePurchasesExVAT\": 0,"), std::string::npos);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DadozuvideTest, RefusesAMalformedCommandLine) {
+    using Args = std::vector<std::string>;
+    const Args good = {"submit", "/1=1.00", "/2=2.00", "/4=4.00", "/6=6", "/7=7", "/8=8", "/9=9"};
+    auto with = [&](std::size_t i, const std::string& arg) {
+        Args a = good;
+        a[i] = arg;
+        return a;
+    };
+    Args extra = good;
+    extra.push_back("/10=1");
+    Args reordered = good;
+    std::swap(reordered[1], reordered[2]);
+    const Args cases[] = {
+        {},
+        {"submit"},
+        with(0, "send"),
+        extra,
+        reordered,
+        with(1, "/1=20"),          // no decimals
+        with(1, "/1=20.001"),      // three decimals
+        with(1, "/1=1e3"),         // not a plain amount
+        with(2, "/2=; rm -rf ~"),  // not a number at all
+        with(4, "/6=12.5"),        // a box of whole pounds
+        with(5, "/7="),            // empty
+        with(6, "/8=12345678901234"), // past HMRC's 13 digits
+        with(7, "/9=--1"),
+        with(3, "/4 =4.00"),
+    };
+    for (const Args& args : cases) {
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        SCOPED_TRACE(line);
+        const RunResult run = RunProgram(PL_DADOZUVIDE, args, folder);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("DADOzuvide: "), std::string::npos);
+        EXPECT_NE(run.err.find("usage: DADOzuvide submit /1="), std::string::npos);
+    }
+    EXPECT_TRUE(JsonFiles(ReportsFolder()).empty());
+}
+
+} // namespace
