@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <strings.h>
 #include <random>
+#include <strings.h>
 #include <vector>
 
 namespace bench {
@@ -24,19 +24,21 @@ const AccountSpec kAccounts[5] = {{"Business Current", 0, true},
                                   {"Expenses", 2, true},
                                   {"Credit Card", 1, true}};
 
-const char* const kIncome[] = {"Sales", "Consulting", "Repairs", "Commission", "Rental Income",
-                               "Interest Received", "Grants", "Refunds In"};
-const char* const kExpense[] = {"Rent", "Rates", "Electricity", "Gas", "Water", "Telephone",
-                                "Internet", "Postage", "Stationery", "Printing", "Advertising",
-                                "Travel", "Fuel", "Vehicle Repairs", "Insurance", "Accountancy",
-                                "Legal Fees", "Bank Fees", "Subscriptions", "Training",
-                                "Equipment", "Software", "Cleaning", "Materials", "Subcontractors"};
-const char* const kPayeeWords[] = {"Acme", "Baker", "Crown", "Delta", "Eagle", "Fenwick",
-                                   "Granite", "Harbour", "Ivy", "Jubilee", "Kestrel", "Lark",
-                                   "Meridian", "Northgate", "Oakley", "Pennine", "Quarry",
-                                   "Riverside", "Summit", "Thames", "Union", "Vale", "Westfield"};
-const char* const kPayeeEnds[] = {"Ltd", "& Sons", "Supplies", "Services", "Trading", "plc",
-                                  "Partners", "Stores", "Garage", "Print", "Hire", "Group", "Co"};
+const char* const kIncome[] = {"Sales",         "Consulting",        "Repairs", "Commission",
+                               "Rental Income", "Interest Received", "Grants",  "Refunds In"};
+const char* const kExpense[] = {
+    "Rent",          "Rates",           "Electricity", "Gas",         "Water",       "Telephone",
+    "Internet",      "Postage",         "Stationery",  "Printing",    "Advertising", "Travel",
+    "Fuel",          "Vehicle Repairs", "Insurance",   "Accountancy", "Legal Fees",  "Bank Fees",
+    "Subscriptions", "Training",        "Equipment",   "Software",    "Cleaning",    "Materials",
+    "Subcontractors"};
+const char* const kPayeeWords[] = {
+    "Acme",   "Baker",     "Crown",   "Delta",  "Eagle",    "Fenwick",   "Granite",  "Harbour",
+    "Ivy",    "Jubilee",   "Kestrel", "Lark",   "Meridian", "Northgate", "Oakley",   "Pennine",
+    "Quarry", "Riverside", "Summit",  "Thames", "Union",    "Vale",      "Westfield"};
+const char* const kPayeeEnds[] = {"Ltd",  "& Sons",   "Supplies", "Services", "Trading",
+                                  "plc",  "Partners", "Stores",   "Garage",   "Print",
+                                  "Hire", "Group",    "Co"};
 const char* const kBuiltInPayees[] = {"Opening Balance", "Transfer Money", "Service Charges",
                                       "Undefined"};
 
@@ -77,10 +79,14 @@ Master MakeMaster() {
     };
     category("Bank Charges", 0, false);
     category("Undefined", 0, false);
-    for (const AccountSpec& a : kAccounts) category(std::string("[") + a.name + "]", 0, true);
-    for (const char* name : kIncome) category(name, 1, false);
-    for (const char* name : kExpense) category(name, 2, false);
-    for (const RecordImage& c : m.categories) m.categoryIsIncome.push_back(c.category.CategoryType == 1);
+    for (const AccountSpec& a : kAccounts)
+        category(std::string("[") + a.name + "]", 0, true);
+    for (const char* name : kIncome)
+        category(name, 1, false);
+    for (const char* name : kExpense)
+        category(name, 2, false);
+    for (const RecordImage& c : m.categories)
+        m.categoryIsIncome.push_back(c.category.CategoryType == 1);
 
     for (const char* name : kBuiltInPayees) {
         RecordImage r = Named(REC_PAYEE, name);
@@ -90,9 +96,9 @@ Master MakeMaster() {
     for (int i = 0; m.payees.size() < kPayees; ++i) {
         const std::size_t words = std::size(kPayeeWords);
         const std::size_t ends = std::size(kPayeeEnds);
-        std::string name = std::string(kPayeeWords[i % words]) + " " +
-                           kPayeeEnds[(i / words + i) % ends];
-        if (i >= static_cast<int>(words * ends)) name += " " + std::to_string(i);
+        std::string name =
+            std::string(kPayeeWords[i % words]) + " " + kPayeeEnds[(i / words + i) % ends];
+        if (i >= static_cast<int>(words * ends)) name.append(" ").append(std::to_string(i));
         RecordImage r = Named(REC_PAYEE, name);
         SetField(r.payee.DefaultCategory,
                  FieldText(m.categories[7 + i % (kCategories - 7)].category.Name));
@@ -126,7 +132,8 @@ Master MakeMaster() {
     std::vector<RecordImage> categories = m.categories;
     std::vector<bool> income = m.categoryIsIncome;
     std::vector<std::size_t> order(categories.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return byName(categories[a], categories[b]); });
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -143,7 +150,9 @@ Master MakeMaster() {
     return m;
 }
 
-double Pennies(double value) { return std::round(value * 100.0) / 100.0; }
+double Pennies(double value) {
+    return std::round(value * 100.0) / 100.0;
+}
 
 } // namespace
 
@@ -161,7 +170,8 @@ void ForEachBooksRecord(const BooksShape& shape,
     header.header.options = NewDatabaseOptions();
     emit(header);
     for (const auto* list : {&m.accounts, &m.categories, &m.payees, &m.rates})
-        for (const RecordImage& r : *list) emit(r);
+        for (const RecordImage& r : *list)
+            emit(r);
 
     std::mt19937 random(shape.seed);
     auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
@@ -174,7 +184,11 @@ void ForEachBooksRecord(const BooksShape& shape,
         s.tx_date = firstDay + static_cast<int32_t>(i * shape.days / shape.transactions);
         // Most entries on the current account, some on the others (not on savings much).
         const uint32_t pick = below(100);
-        const std::size_t account = pick < 60 ? 1 : pick < 70 ? 4 : pick < 85 ? 2 : pick < 95 ? 3 : 0;
+        const std::size_t account = pick < 60   ? 1
+                                    : pick < 70 ? 4
+                                    : pick < 85 ? 2
+                                    : pick < 95 ? 3
+                                                : 0;
         const std::size_t category = m.entryCategories[below(m.entryCategories.size())];
         const std::size_t payee = m.entryPayees[below(m.entryPayees.size())];
         SetField(s.account, FieldText(m.accounts[account].account.Name));
@@ -210,16 +224,25 @@ bool MakeBooksFile(const std::string& path, const BooksShape& shape) {
 void FillBooks(DataSet& data, const BooksShape& shape) {
     ForEachBooksRecord(shape, [&](const RecordImage& r) {
         switch (r.type()) {
-        case REC_ACCOUNT: data.accounts.InsertAlphabetically(r); break;
-        case REC_CATEGORY: data.categories.InsertAlphabetically(r); break;
-        case REC_PAYEE: data.payees.InsertAlphabetically(r); break;
-        case REC_VATRATE: data.vatRates.InsertAlphabetically(r); break;
+        case REC_ACCOUNT:
+            data.accounts.InsertAlphabetically(r);
+            break;
+        case REC_CATEGORY:
+            data.categories.InsertAlphabetically(r);
+            break;
+        case REC_PAYEE:
+            data.payees.InsertAlphabetically(r);
+            break;
+        case REC_VATRATE:
+            data.vatRates.InsertAlphabetically(r);
+            break;
         case REC_STORED_TX: {
             RecordNode* node = data.transactions.InsertByDate(FromStoredTransaction(data, r));
             RecordList::AdjustUseCounts(node->image, 1);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     });
 }

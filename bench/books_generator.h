@@ -22,7 +22,8 @@ struct BooksShape {
 
 // Hands out every record of the books in the order of a file written in one piece (header,
 // accounts, categories, payees, VAT rates, transactions by date, end marker), numbered from 1.
-void ForEachBooksRecord(const BooksShape& shape, const std::function<void(const RecordImage&)>& put);
+void ForEachBooksRecord(const BooksShape& shape,
+                        const std::function<void(const RecordImage&)>& put);
 
 // Writes the books as a database file; false when the file cannot be written.
 bool MakeBooksFile(const std::string& path, const BooksShape& shape);

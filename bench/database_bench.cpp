@@ -33,7 +33,8 @@ std::string BooksFileName(int64_t n) {
     const std::string path = BenchFolder() + name;
     const auto records = static_cast<std::uintmax_t>(n + 2 + 5 + 40 + 300 + 4);
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) != records * kRecordSize && !bench::MakeBooksFile(path, n)) {
+    if (std::filesystem::file_size(path, ec) != records * kRecordSize &&
+        !bench::MakeBooksFile(path, n)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);
     }
@@ -54,9 +55,6 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 void SetRates(benchmark::State& state, int64_t n) {
     state.counters["tx_per_s"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ns_per_tx"] = benchmark::Counter(
-        static_cast<double>(n) * 1e-9,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_OpenLoad(benchmark::State& state) {
@@ -84,7 +82,8 @@ void BM_ReadFloorStdio(benchmark::State& state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
         unsigned char record[kRecordSize];
         int64_t sum = 0;
-        while (std::fread(record, kRecordSize, 1, file) == 1) sum += record[0] + record[4];
+        while (std::fread(record, kRecordSize, 1, file) == 1)
+            sum += record[0] + record[4];
         std::fclose(file);
         benchmark::DoNotOptimize(sum);
         state.SetIterationTime(Seconds(start));
@@ -100,7 +99,8 @@ void BM_ReadFloorSyscall(benchmark::State& state) {
         int fd = open(path.c_str(), O_RDONLY);
         unsigned char record[kRecordSize];
         int64_t sum = 0;
-        while (read(fd, record, kRecordSize) == kRecordSize) sum += record[0] + record[4];
+        while (read(fd, record, kRecordSize) == kRecordSize)
+            sum += record[0] + record[4];
         close(fd);
         benchmark::DoNotOptimize(sum);
         state.SetIterationTime(Seconds(start));
@@ -117,7 +117,8 @@ void BM_RecordLayerRead(benchmark::State& state) {
         kem_file_open(&id, path.c_str(), kRecordSize);
         unsigned char record[kRecordSize];
         int64_t sum = 0;
-        while (kem_file_read(id, record, KEM_READ_NEXT)) sum += record[0] + record[4];
+        while (kem_file_read(id, record, KEM_READ_NEXT))
+            sum += record[0] + record[4];
         kem_file_close(id);
         benchmark::DoNotOptimize(sum);
         state.SetIterationTime(Seconds(start));

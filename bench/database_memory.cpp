@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     RecordingPort port;
     DataSet data;
     t_Database db(data, port);
-    db.SetLocation(path.parent_path().string(), "/" + path.filename().string());
+    std::string fileName = "/";
+    fileName += path.filename().string();
+    db.SetLocation(path.parent_path().string(), fileName);
     const auto start = std::chrono::steady_clock::now();
     if (!db.Open() || !db.Load()) {
         std::fprintf(stderr, "cannot open or load %s: %s\n", argv[1], port.LastError().c_str());
@@ -46,8 +48,8 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peak = PeakKib();
     const double fileMib = static_cast<double>(fileBytes) / 1048576.0;
-    std::printf("file %.1f MiB, %zu transactions, load %.3f s\n", fileMib,
-                data.transactions.Size(), seconds);
+    std::printf("file %.1f MiB, %zu transactions, load %.3f s\n", fileMib, data.transactions.Size(),
+                seconds);
     std::printf("peak rss %.1f MiB (%.2f x file), before load %.1f MiB, growth %.2f x file\n",
                 peak / 1024.0, peak / 1024.0 / fileMib, before / 1024.0,
                 (peak - before) / 1024.0 / fileMib);

@@ -81,7 +81,8 @@ std::string ReturnPath() {
     const std::string base = std::string("Reports/VAT_Return_") + stamp;
     std::string path = base + ".json";
     struct stat st;
-    for (int n = 2; ::stat(path.c_str(), &st) == 0; ++n) path = base + "_" + std::to_string(n) + ".json";
+    for (int n = 2; ::stat(path.c_str(), &st) == 0; ++n)
+        path = base + "_" + std::to_string(n) + ".json";
     return path;
 }
 
@@ -89,7 +90,8 @@ std::string ReturnPath() {
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "submit") != 0)
-        return Malformed(argc < 2 ? "no command given" : "unknown command \"" + std::string(argv[1]) + "\"");
+        return Malformed(argc < 2 ? "no command given"
+                                  : "unknown command \"" + std::string(argv[1]) + "\"");
     static const struct {
         const char* key;
         bool decimals;
@@ -106,11 +108,11 @@ int main(int argc, char** argv) {
             return Malformed("argument " + std::to_string(i + 2) + " is \"" + std::string(arg) +
                              "\", expected " + kBoxes[i].key + "...");
         if (!ReadNumber(arg.substr(3), kBoxes[i].decimals, &value[i]))
-            return Malformed("box " + std::string(1, kBoxes[i].key[1]) + " \"" +
-                             std::string(arg.substr(3)) + "\" is not " +
-                             (kBoxes[i].decimals ? "an amount with two decimals"
-                                                 : "a whole number") +
-                             " of at most 13 digits");
+            return Malformed(
+                "box " + std::string(1, kBoxes[i].key[1]) + " \"" + std::string(arg.substr(3)) +
+                "\" is not " +
+                (kBoxes[i].decimals ? "an amount with two decimals" : "a whole number") +
+                " of at most 13 digits");
     }
     const int64_t box1 = value[0], box2 = value[1], box4 = value[2];
     const int64_t box3 = box1 + box2;
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
     const std::string path = ReturnPath();
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
-        std::fprintf(stderr, "DADOzuvide: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "DADOzuvide: cannot create %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     std::fprintf(f,
@@ -145,7 +148,8 @@ int main(int argc, char** argv) {
                  static_cast<long long>(value[6]));
     const bool written = std::ferror(f) == 0;
     if (std::fclose(f) != 0 || !written) {
-        std::fprintf(stderr, "DADOzuvide: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "DADOzuvide: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         std::remove(path.c_str());
         return 1;
     }

@@ -239,15 +239,6 @@ std::string ChoiceText(const std::vector<std::string>& list, int32_t index) {
     return std::to_string(index);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string LinkName(const RecordNode* node) {
     if (!node) return "";
     if (node->image.type() == REC_VATRATE) return std::string(FieldText(node->image.vatRate.DisplayAs));
@@ -311,7 +302,7 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
             if (!live(n, REC_TRANSACTION)) continue;
             const auto& t = n->image.transaction;
             std::string acc = LinkName(t.account);
-            if (!account.empty() && !EqualsIgnoringCase(acc, account)) continue;
+            if (!account.empty() && !EqualsIgnoreCase(acc, account)) continue;
             out << IsoDate(t.tx_date) << '\t' << acc << '\t' << LinkName(t.payee) << '\t'
                 << LinkName(t.category) << '\t' << FieldText(t.Comment) << '\t'
                 << ChoiceText(data.amountTypes, t.AmountType) << '\t' << Money(t.GrossAmount)
@@ -555,5 +546,6 @@ int main(int argc, char** argv) {
         std::cerr << kMainHelp;
         return kUsage;
     }
+    kem_compute_local_offset(); // "today" is the local day, as in the program
     return Run(inv);
 }

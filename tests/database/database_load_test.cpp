@@ -53,8 +53,7 @@ TEST_F(DatabaseTest, HeaderRefusalsShowTheirMessageAndKeepTheFileClosed) {
          "Corrupt Database File Header (invalid version)"},
         {"title", [](RecordImage& h) { h.header.options.Title[0] = 'p'; },
          "Corrupt Database File Header (wrong name)"},
-        {"title without end",
-         [](RecordImage& h) { h.header.options.Title[23] = 'X'; },
+        {"title without end", [](RecordImage& h) { h.header.options.Title[23] = 'X'; },
          "Corrupt Database File Header (wrong name)"},
         // The size is checked before the version, the version before the title.
         {"size and version",
@@ -105,8 +104,8 @@ TEST_F(DatabaseTest, SmallWindowSizeIsCorrectedOnOpen) {
 }
 
 TEST_F(DatabaseTest, OldVersionIsUpgradedAfterYes) {
-    WriteFile(Path(), {Header("v1.2"), Category("Rent"), Category("Sales"),
-                       VatRate("5%", 5, false), VatRate("20%", 20, true), Eof(6)});
+    WriteFile(Path(), {Header("v1.2"), Category("Rent"), Category("Sales"), VatRate("5%", 5, false),
+                       VatRate("20%", 20, true), Eof(6)});
     auto b = NewBooks();
     b->port.answers = {Answer::Yes};
     ASSERT_TRUE(b->db.Open());
@@ -228,8 +227,8 @@ TEST_F(DatabaseTest, MissingEndMarkerLoadsEverythingAndAppendsAfterTheLast) {
 }
 
 TEST_F(DatabaseTest, RecordsAfterTheEndMarkerAreNeverLoaded) {
-    WriteFile(Path(), {Header(), Account("A"), Eof(3), Account("Stale"),
-                       Stored(19000, "A", "x", "y", 1)});
+    WriteFile(Path(),
+              {Header(), Account("A"), Eof(3), Account("Stale"), Stored(19000, "A", "x", "y", 1)});
     auto b = Loaded();
     EXPECT_EQ(b->data.accounts.Size(), 1u);
     EXPECT_TRUE(b->data.transactions.IsEmpty());

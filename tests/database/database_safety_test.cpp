@@ -23,9 +23,12 @@ std::vector<RecordImage> SampleBooks(int transactions) {
     RecordImage freeSlot{};
     freeSlot.prefix.recno = -1;
     r.push_back(freeSlot);
-    for (int i = 0; i < 5; ++i) r.push_back(Account(("Account " + std::to_string(i)).c_str()));
-    for (int i = 0; i < 40; ++i) r.push_back(Category(("Category " + std::to_string(i)).c_str()));
-    for (int i = 0; i < 300; ++i) r.push_back(Payee(("Payee " + std::to_string(i)).c_str()));
+    for (int i = 0; i < 5; ++i)
+        r.push_back(Account(("Account " + std::to_string(i)).c_str()));
+    for (int i = 0; i < 40; ++i)
+        r.push_back(Category(("Category " + std::to_string(i)).c_str()));
+    for (int i = 0; i < 300; ++i)
+        r.push_back(Payee(("Payee " + std::to_string(i)).c_str()));
     r.push_back(VatRate("", 0, false));
     r.push_back(VatRate("20%", 20, true));
     r.push_back(VatRate("5%", 5, false));
@@ -34,8 +37,8 @@ std::vector<RecordImage> SampleBooks(int transactions) {
         std::string account = "Account " + std::to_string(i % 5);
         std::string payee = "Payee " + std::to_string(i % 300);
         std::string category = "Category " + std::to_string(i % 40);
-        r.push_back(Stored(19000 + i / 3, account.c_str(), payee.c_str(), category.c_str(),
-                           10 + i, 0, i % 2, ("old " + std::to_string(i)).c_str()));
+        r.push_back(Stored(19000 + i / 3, account.c_str(), payee.c_str(), category.c_str(), 10 + i,
+                           0, i % 2, ("old " + std::to_string(i)).c_str()));
     }
     r.push_back(Eof(static_cast<int32_t>(r.size()) + 1));
     return r;
@@ -57,7 +60,8 @@ std::string InChild(Body&& body, WhileRunning&& whileRunning, int* waitStatus = 
     std::string out;
     char buf[256];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -168,16 +172,17 @@ TEST_F(DatabaseTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
                                    std::filesystem::copy_options::overwrite_existing);
         const long wait = moment(random);
         int status = 0;
-        InChild(saveInChild,
-                [&](pid_t pid, int in) {
-                    char go;
-                    if (read(in, &go, 1) == 1)
-                        std::this_thread::sleep_for(std::chrono::microseconds(wait));
-                    kill(pid, SIGKILL);
-                },
-                &status);
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " +
-                     std::to_string(wait) + " us");
+        InChild(
+            saveInChild,
+            [&](pid_t pid, int in) {
+                char go;
+                if (read(in, &go, 1) == 1)
+                    std::this_thread::sleep_for(std::chrono::microseconds(wait));
+                kill(pid, SIGKILL);
+            },
+            &status);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(wait) +
+                     " us");
         const std::string bytes = ReadBytes(Path());
         const bool isOld = bytes == oldBytes;
         const bool isNew = bytes == newBytes;
@@ -239,6 +244,21 @@ TEST_F(DatabaseTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
     }
     auto b = Loaded();
     EXPECT_EQ(b->data.transactions.Size(), static_cast<std::size_t>(kTransactions));
+}
+
+TEST_F(DatabaseTest, SaveThatCannotStartKeepsTheFileAndTheNumbers) {
+    WriteFile(Path(), SampleBooks(10));
+    const std::string oldBytes = ReadBytes(Path());
+    auto b = Loaded();
+    // Something that is no file sits where the new file would be written.
+    std::filesystem::create_directory(Path() + ".saving");
+    EXPECT_EQ(b->db.StoreFile(), EEXIST);
+    EXPECT_EQ(b->port.errors, std::vector<std::string>{"Error Storing Database File Header"});
+    EXPECT_EQ(ReadBytes(Path()), oldBytes);
+    EXPECT_EQ(b->data.accounts.First()->image.recno(), 3);
+    std::filesystem::remove(Path() + ".saving");
+    EXPECT_EQ(b->db.StoreFile(), 0);
+    EXPECT_EQ(b->data.accounts.First()->image.recno(), 2);
 }
 
 } // namespace

@@ -51,7 +51,8 @@ TEST_F(DatabaseTest, AppendGoesToTheEndMarkerAndMovesIt) {
     EXPECT_EQ(b->db.NextRecno(), 4);
 
     const std::string bytes = ReadBytes(Path());
-    EXPECT_EQ(TypesInFile(bytes), (std::vector<int32_t>{REC_HEADER, REC_ACCOUNT, REC_STORED_TX, REC_EOF}));
+    EXPECT_EQ(TypesInFile(bytes),
+              (std::vector<int32_t>{REC_HEADER, REC_ACCOUNT, REC_STORED_TX, REC_EOF}));
     RecordImage storedAccount = RecordAt(bytes, 2);
     EXPECT_EQ(FieldText(storedAccount.account.Name), "Bank");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(storedAccount.bytes + 120), 40),
@@ -93,10 +94,10 @@ TEST_F(DatabaseTest, SaveWritesTheCanonicalOrderRenumbersAndDropsDeletedRecords)
     regular.regular.last_executed = 19000;
     SetField(regular.regular.account, "Bank");
     // Appended out of order, as write-through leaves a file.
-    WriteFile(Path(), {Header(), VatRate("20%", 20, true),
-                       Stored(19001, "Bank", "Acme", "Rent", 10), Account("Bank"), Payee("Acme"),
-                       Stored(19000, "Bank", "Acme", "Rent", 20), Category("Rent"), regular,
-                       Category("Old"), Payee("Gone"), Eof(11)});
+    WriteFile(Path(),
+              {Header(), VatRate("20%", 20, true), Stored(19001, "Bank", "Acme", "Rent", 10),
+               Account("Bank"), Payee("Acme"), Stored(19000, "Bank", "Acme", "Rent", 20),
+               Category("Rent"), regular, Category("Old"), Payee("Gone"), Eof(11)});
     auto b = Loaded();
     b->data.categories.Find("Old")->image.prefix.type = REC_DELETED;
     b->data.payees.Find("Gone")->image.prefix.type = REC_DELETED;
@@ -325,7 +326,8 @@ TEST_F(ArchiveTest, OpeningBalancesAreWrittenThroughWhenAutoSaveIsOn) {
     ASSERT_EQ(ArchiveOldData(b->data, b->db, b->port, folder + "/a.zubdb", march31), 0);
     EXPECT_EQ(b->db.NextRecno(), 20);
     const std::string bytes = ReadBytes(Path());
-    for (int32_t n = 17; n <= 19; ++n) EXPECT_EQ(RecordAt(bytes, n).type(), REC_STORED_TX);
+    for (int32_t n = 17; n <= 19; ++n)
+        EXPECT_EQ(RecordAt(bytes, n).type(), REC_STORED_TX);
     EXPECT_EQ(FieldText(RecordAt(bytes, 17).stored.payee), "Opening Balance");
     EXPECT_EQ(RecordAt(bytes, 20).type(), REC_EOF);
 }

@@ -106,7 +106,8 @@ inline std::string ReadBytes(const std::string& path) {
 inline RecordImage RecordAt(const std::string& bytes, int32_t recno) {
     RecordImage r{};
     std::size_t offset = static_cast<std::size_t>(recno - 1) * kRecordSize;
-    if (offset + kRecordSize <= bytes.size()) std::memcpy(r.bytes, bytes.data() + offset, kRecordSize);
+    if (offset + kRecordSize <= bytes.size())
+        std::memcpy(r.bytes, bytes.data() + offset, kRecordSize);
     return r;
 }
 
@@ -144,8 +145,10 @@ protected:
     std::unique_ptr<Books> Loaded(bool* ok = nullptr) {
         auto b = NewBooks();
         bool opened = b->db.Open() && b->db.Load();
-        if (ok) *ok = opened;
-        else EXPECT_TRUE(opened) << b->port.LastError();
+        if (ok)
+            *ok = opened;
+        else
+            EXPECT_TRUE(opened) << b->port.LastError();
         return b;
     }
 

@@ -180,8 +180,8 @@ inline std::string Describe(const RecordNode* n) {
         std::snprintf(text, sizeof text, "%s|%s|%d|%d|%d|%d|%d|%.2f|%s|%s",
                       std::string(FieldText(a.Name)).c_str(),
                       std::string(FieldText(a.Comment)).c_str(), a.AccountType, a.CanReconcile,
-                      a.VatIsApplicable, a.ExclInCashFlow, a.LastStatementDate,
-                      a.LastEndingBalance, std::string(FieldText(a.ColHdgs[0])).c_str(),
+                      a.VatIsApplicable, a.ExclInCashFlow, a.LastStatementDate, a.LastEndingBalance,
+                      std::string(FieldText(a.ColHdgs[0])).c_str(),
                       std::string(FieldText(a.ColHdgs[1])).c_str());
         break;
     }
@@ -201,21 +201,19 @@ inline std::string Describe(const RecordNode* n) {
     }
     case REC_VATRATE: {
         const VatRateRecord& v = i.vatRate;
-        std::snprintf(text, sizeof text, "%s|%s|%s|%.4f|%d|%d",
-                      std::string(FieldText(v.Order)).c_str(),
-                      std::string(FieldText(v.DisplayAs)).c_str(),
-                      std::string(FieldText(v.Comment)).c_str(), v.Percentage, v.SpecialInternal,
-                      v.Default);
+        std::snprintf(
+            text, sizeof text, "%s|%s|%s|%.4f|%d|%d", std::string(FieldText(v.Order)).c_str(),
+            std::string(FieldText(v.DisplayAs)).c_str(), std::string(FieldText(v.Comment)).c_str(),
+            v.Percentage, v.SpecialInternal, v.Default);
         break;
     }
     case REC_REGULAR: {
         const RegularTransactionRecord& r = i.regular;
-        std::snprintf(text, sizeof text, "%d|%d|%s|%s|%s|%s|%d|%.4f|%s", r.last_executed,
-                      r.frequency, std::string(FieldText(r.account)).c_str(),
-                      std::string(FieldText(r.payee)).c_str(),
-                      std::string(FieldText(r.category)).c_str(),
-                      std::string(FieldText(r.Comment)).c_str(), r.AmountType, r.GrossAmount,
-                      std::string(FieldText(r.VatRate)).c_str());
+        std::snprintf(
+            text, sizeof text, "%d|%d|%s|%s|%s|%s|%d|%.4f|%s", r.last_executed, r.frequency,
+            std::string(FieldText(r.account)).c_str(), std::string(FieldText(r.payee)).c_str(),
+            std::string(FieldText(r.category)).c_str(), std::string(FieldText(r.Comment)).c_str(),
+            r.AmountType, r.GrossAmount, std::string(FieldText(r.VatRate)).c_str());
         break;
     }
     case REC_TRANSACTION: {

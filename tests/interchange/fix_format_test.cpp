@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -113,8 +114,7 @@ const char* const kFixtureBackup = R"(!
 
 std::string WithSeparators(std::string text) {
     for (char& c : text)
-        if (c == '|')
-            c = '\x01';
+        if (c == '|') c = '\x01';
     return text;
 }
 
@@ -148,7 +148,8 @@ TEST_F(FixFormat, AnEmptyTitleKeepsItsPlaceInTheGroup) {
     const std::string text = ReadWholeFile(path);
     ASSERT_TRUE(reader.OpenMemory(text));
     ReadFix(other.data, reader);
-    EXPECT_EQ(Describe(other.data.accounts), std::vector<std::string>{"Loan||2|0|0|0|0|0.00||Paid"});
+    EXPECT_EQ(Describe(other.data.accounts),
+              std::vector<std::string>{"Loan||2|0|0|0|0|0.00||Paid"});
 }
 
 TEST_F(FixFormat, BackupThenRestoreIntoEmptyBooksGivesEverythingBack) {
@@ -157,25 +158,33 @@ TEST_F(FixFormat, BackupThenRestoreIntoEmptyBooksGivesEverythingBack) {
     FillFixture(source.data);
     const std::string path = Backup(source);
 
-    ASSERT_TRUE(books.db.Create(NewDatabaseOptions()));
+    books.data.options = NewDatabaseOptions();
+    ASSERT_TRUE(books.db.Create(books.data.options));
     ASSERT_EQ(RestoreFix(books, path), 0);
     const DataSet& got = books.data;
     const DataSet& want = source.data;
 
-    EXPECT_EQ(std::memcmp(&got.options, &want.options, sizeof(Options)), 0);
+    // Every option but the version, title and record size, which stay those of the program.
+    Options options = want.options;
+    std::memcpy(options.Version, got.options.Version, sizeof options.Version);
+    std::memcpy(options.Title, got.options.Title, sizeof options.Title);
+    options.RecordSize = got.options.RecordSize;
+    EXPECT_EQ(std::memcmp(&got.options, &options, sizeof(Options)), 0);
+    EXPECT_STREQ(got.options.Version, "v1.6");
     EXPECT_EQ(Describe(got.accounts), Describe(want.accounts));
     EXPECT_EQ(Describe(got.categories),
               (std::vector<std::string>{"Sales|Shop sales|1|0|20%", "Travel||2|1|20%"}));
     EXPECT_EQ(Describe(got.payees), Describe(want.payees));
     EXPECT_EQ(Describe(got.vatRates), Describe(want.vatRates));
     EXPECT_EQ(Describe(got.regulars), Describe(want.regulars));
-    // The internal transfer category is not backed up and no "Undefined" category exists here.
+    // The internal transfer category is not backed up and no "Undefined" category exists here;
+    // the missing payee becomes the "Undefined" one.
     std::vector<std::string> transactions = Describe(want.transactions);
-    transactions[3] = "19802|Bank|-|-|To savings|0|0|50.0000|0.0000|rate ";
+    transactions[3] = "19802|Bank|Undefined|-|To savings|0|0|50.0000|0.0000|rate ";
     EXPECT_EQ(Describe(got.transactions), transactions);
     EXPECT_EQ(UseCount(got.accounts, "Bank"), 3);
     EXPECT_EQ(UseCount(got.categories, "Travel"), 2);
-    EXPECT_EQ(UseCount(got.payees, "Undefined"), 1);
+    EXPECT_EQ(UseCount(got.payees, "Undefined"), 2);
     EXPECT_TRUE(port.Unsaved());
     EXPECT_EQ(port.refreshes, 1);
 }
@@ -198,9 +207,9 @@ TEST_F(FixFormat, RestoringIntoTheSameDataDoublesOnlyTransactions) {
     EXPECT_EQ(books.data.regulars.Size(), 2u);
     ASSERT_EQ(books.data.transactions.Size(), 8u);
     EXPECT_EQ(UseCount(books.data.payees, "Acme Ltd"), 2);
-    // The transfer restored without its internal category falls back to "Undefined".
+    // The transfer finds its internal category, which is still in memory.
     EXPECT_EQ(Describe(books.data.transactions.Last()),
-              "19802|Bank|-|Undefined|To savings|0|0|50.0000|0.0000|rate ");
+              "19802|Bank|Undefined|[Bank]|To savings|0|0|50.0000|0.0000|rate ");
     // The old file was backed up with today's name before it was replaced.
     EXPECT_TRUE(std::filesystem::exists(books.BackupFolder() + "/WODA.zubdb_2024-03-15"));
 }
@@ -215,9 +224,9 @@ TEST_F(FixFormat, RestoreForgetsRecordNumbersOfTheReplacedFile) {
 
     ASSERT_EQ(RestoreFix(books, path), 0);
     EXPECT_EQ(books.db.NextRecno(), 2);
-    for (const RecordList* list : {&books.data.accounts, &books.data.categories,
-                                   &books.data.payees, &books.data.vatRates,
-                                   &books.data.regulars, &books.data.transactions})
+    for (const RecordList* list :
+         {&books.data.accounts, &books.data.categories, &books.data.payees, &books.data.vatRates,
+          &books.data.regulars, &books.data.transactions})
         for (const RecordNode* n = list->First(); n; n = n->next)
             EXPECT_EQ(n->image.recno(), 0) << Describe(n);
 
@@ -247,6 +256,16 @@ TEST_F(FixFormat, AMissingFileLeavesTheDatabaseAlone) {
     EXPECT_EQ(books.data.transactions.Size(), 4u);
 }
 
+TEST_F(FixFormat, ADatabaseThatCannotBeCreatedStopsTheRestore) {
+    FillFixture(books.data);
+    const std::string path = Backup(books);
+    books.db.SetLocation(folder / "gone", "/WODA.zubdb");
+    EXPECT_NE(RestoreFix(books, path), 0);
+    EXPECT_EQ(port.LastError(), "Failed to create DATABASE FILE");
+    EXPECT_FALSE(books.db.IsOpen());
+    EXPECT_EQ(books.data.transactions.Size(), 4u);
+}
+
 TEST_F(FixFormat, AFileThatCannotBeCreatedIsReported) {
     FillFixture(books.data);
     std::filesystem::create_directories(folder / "taken");
@@ -258,19 +277,21 @@ TEST_F(FixFormat, AFileThatCannotBeCreatedIsReported) {
 
 // Hand-edited and damaged lines: what each one gives.
 TEST(FixRead, ReadsHandEditedAndDamagedLines) {
-    const std::string text = WithSeparators(
-        "! a comment line\n"
-        "\n"
-        "   \t\n"
-        "1=A|2=Savings   |5=0|6=T|7=F|8=y|21=2|22=Out|22=In\n"
-        "1=A|2=" + std::string(130, 'L') + "|5=3\n"
-        "1=P|2=Shop|4=F|5=T\n"
-        "1=C|2=Fuel|4=2|18=5%|8=Y\n"
-        "1=X|2=Ignored\n"
-        "2=NoKind\n"
-        "1=T|11=19787|13=Savings|14=Nobody Known|15=Fuel|17=60.00|20=10.00|16=1\n"
-        "1=T|11=19788|13=Savings|14=Shop|15=Fu\n"
-        "1=T|11=19789|13=\x80Savings|17=1x|20=0.004\n");
+    const std::string text =
+        WithSeparators("! a comment line\n"
+                       "\n"
+                       "   \t\n"
+                       "1=A|2=Savings   |5=0|6=T|7=F|8=y|21=2|22=Out|22=In\n"
+                       "1=A|2=" +
+                       std::string(130, 'L') +
+                       "|5=3\n"
+                       "1=P|2=Shop|4=F|5=T\n"
+                       "1=C|2=Fuel|4=2|18=5%|8=Y\n"
+                       "1=X|2=Ignored\n"
+                       "2=NoKind\n"
+                       "1=T|11=19787|13=Savings|14=Nobody Known|15=Fuel|17=60.00|20=10.00|16=1\n"
+                       "1=T|11=19788|13=Savings|14=Shop|15=Fu\n"
+                       "1=T|11=19789|13=\x80Savings|17=1x|20=0.004\n");
     RecordingPort port;
     Books b(port);
     RecordImage undefinedPayee{};
@@ -283,15 +304,15 @@ TEST(FixRead, ReadsHandEditedAndDamagedLines) {
     ReadFix(b.data, reader);
 
     EXPECT_EQ(Describe(b.data.accounts),
-              (std::vector<std::string>{std::string(21, 'L') + "||0|0|0|0|0|0.00||",
+              (std::vector<std::string>{std::string(21, 'L') + "||3|0|0|0|0|0.00||",
                                         "Savings||0|1|0|0|0|0.00|Out|In"}));
     EXPECT_EQ(Describe(b.data.payees), (std::vector<std::string>{"Shop||1|0", "Undefined||0|0"}));
     EXPECT_EQ(Describe(b.data.categories), std::vector<std::string>{"Fuel||2|1|5%"});
-    EXPECT_EQ(Describe(b.data.transactions),
-              (std::vector<std::string>{
-                  "19787|Savings|Undefined|Fuel||0|1|60.0000|10.0000|rate 20%",
-                  "19788|Savings|Shop|-||0|0|0.0000|0.0000|rate ",
-                  "19789|-|Undefined|-||0|0|0.0000|0.0040|rate "}));
+    EXPECT_EQ(
+        Describe(b.data.transactions),
+        (std::vector<std::string>{"19787|Savings|Undefined|Fuel||0|1|60.0000|10.0000|rate 20%",
+                                  "19788|Savings|Shop|-||0|0|0.0000|0.0000|rate ",
+                                  "19789|-|Undefined|-||0|0|0.0000|0.0040|rate "}));
     // The built-in VAT rates arrive with the first transaction.
     EXPECT_EQ(b.data.vatRates.Size(), 4u);
     EXPECT_TRUE(port.statuses.empty());

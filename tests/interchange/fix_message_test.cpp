@@ -10,8 +10,7 @@ namespace {
 
 std::string Shown(std::string encoded) {
     for (char& c : encoded)
-        if (c == '\x01')
-            c = '|';
+        if (c == '\x01') c = '|';
     return encoded;
 }
 
@@ -69,18 +68,33 @@ TEST(FixMessage, ValuesAreCutTo120Characters) {
     EXPECT_EQ(EncodeMsg(m, out), 2 + 120);
 }
 
+TEST(FixMessageDeathTest, AnOverlongMessageEndsTheProgram) {
+    FixMessage m;
+    for (int tag = 100; tag < 140; ++tag)
+        m.Set(tag, std::string(120, 'x')); // 40 fields of 124 characters and more
+    std::string out;
+    EXPECT_EXIT(EncodeMsg(m, out), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DecodeMsg, ReadsFieldsFlagsAndNumbers) {
     FixMessage m;
-    const std::string line = "1=T\x01" "11=19787\x01" "19=T\x01" "6=F\x01" "7=Yes\x01" "3=Lunch   "
-                             "\x01" "17=12.50\x01" "20=-2.5";
+    const std::string line = "1=T\x01"
+                             "11=19787\x01"
+                             "19=T\x01"
+                             "6=F\x01"
+                             "7=Yes\x01"
+                             "3=Lunch   "
+                             "\x01"
+                             "17=12.50\x01"
+                             "20=-2.5";
     EXPECT_EQ(DecodeMsg(line, m), 0);
     EXPECT_EQ(m.Get(FIX_MSG_TYPE), "T");
     EXPECT_EQ(m.GetInt(FIX_DATE), 19787);
-    EXPECT_TRUE(m.GetFlag(FIX_RECONCILED));          // hand-edited T
-    EXPECT_FALSE(m.GetFlag(FIX_CAN_RECONCILE));      // F
-    EXPECT_TRUE(m.GetFlag(FIX_VAT_APPLICABLE));      // Y...
-    EXPECT_FALSE(m.GetFlag(FIX_EXCL_IN_CASH_FLOW));  // absent
-    EXPECT_EQ(m.Get(FIX_TEXT), "Lunch");              // trailing blanks dropped
+    EXPECT_TRUE(m.GetFlag(FIX_RECONCILED));         // hand-edited T
+    EXPECT_FALSE(m.GetFlag(FIX_CAN_RECONCILE));     // F
+    EXPECT_TRUE(m.GetFlag(FIX_VAT_APPLICABLE));     // Y...
+    EXPECT_FALSE(m.GetFlag(FIX_EXCL_IN_CASH_FLOW)); // absent
+    EXPECT_EQ(m.Get(FIX_TEXT), "Lunch");            // trailing blanks dropped
     EXPECT_EQ(m.GetAmount(FIX_GROSS_AMOUNT), 12.5);
     EXPECT_EQ(m.GetAmount(FIX_VAT_AMOUNT), -2.5);
     EXPECT_EQ(m.GetAmount(FIX_LAST_ENDING_BALANCE), 0);
@@ -100,24 +114,37 @@ TEST(DecodeMsg, KeepsTheFieldsBeforeAStop) {
         int fields;
     };
     const Case cases[] = {
-        {"1=T\x01" "11=197", 0, 2},       // cut off inside a value: the value as far as it goes
-        {"1=T\x01" "11", 7, 1},           // cut off inside a tag
-        {"1=T\x01" "x=1\x01" "2=A", 5, 1}, // a tag that is not a number
-        {"1=T\x01", 0, 1},                // a separator at the very end
-        {"1=T\t\r", 5, 1},                // two control characters: the second starts a field
-        {"=abc", 0, 1},                   // no digits: tag 0
+        {"1=T\x01"
+         "11=197",
+         0, 2}, // cut off inside a value: the value as far as it goes
+        {"1=T\x01"
+         "11",
+         7, 1}, // cut off inside a tag
+        {"1=T\x01"
+         "x=1\x01"
+         "2=A",
+         5, 1},            // a tag that is not a number
+        {"1=T\x01", 0, 1}, // a separator at the very end
+        {"1=T\t\r", 5, 1}, // two control characters: the second starts a field
+        {"=abc", 0, 1},    // no digits: tag 0
         {"", 1, 0},
     };
     for (const Case& c : cases) {
         FixMessage m;
         EXPECT_EQ(DecodeMsg(c.line, m), c.stop) << Shown(c.line);
-        EXPECT_EQ(static_cast<int>(m.Fields().size()), c.fields) << Shown(c.line);
+        EXPECT_EQ(static_cast<int>(m.Size()), c.fields) << Shown(c.line);
     }
 }
 
 TEST(DecodeMsg, GroupValuesStayBehindTheirCountField) {
     FixMessage m;
-    DecodeMsg("1=A\x01" "21=2\x01" "22=Paid\x01" "22=Got\x01" "2=Bank\x01" "22=Extra", m);
+    DecodeMsg("1=A\x01"
+              "21=2\x01"
+              "22=Paid\x01"
+              "22=Got\x01"
+              "2=Bank\x01"
+              "22=Extra",
+              m);
     EXPECT_EQ(Shown([&] {
                   std::string s;
                   EncodeMsg(m, s);
@@ -130,7 +157,10 @@ TEST(DecodeMsg, GroupValuesStayBehindTheirCountField) {
 
 TEST(DecodeMsg, HighBytesBelongToTheValue) {
     FixMessage m;
-    EXPECT_EQ(DecodeMsg("2=Caf\xE9\x01" "3=x", m), 0);
+    EXPECT_EQ(DecodeMsg("2=Caf\xE9\x01"
+                        "3=x",
+                        m),
+              0);
     EXPECT_EQ(m.Get(FIX_SYMBOL), "Caf\xE9");
 }
 
@@ -140,9 +170,9 @@ TEST(FixReadNumber, AcceptsOnlyAPlainDecimal) {
         double value;
     };
     const Case cases[] = {
-        {"12", 12},      {" -12.5 ", -12.5}, {"+3", 3},   {"12x", 0}, {"1,000", 0},
-        {".5", 0.5},     {"7.", 7},          {"", 0},     {"-", 0},   {"0.1", 0.1},
-        {"1e5", 0},      {"12 3", 0},
+        {"12", 12},   {" -12.5 ", -12.5}, {"+3", 3},  {"12x", 0},
+        {"1,000", 0}, {".5", 0.5},        {"7.", 7},  {"", 0},
+        {"-", 0},     {"0.1", 0.1},       {"1e5", 0}, {"12 3", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FixReadNumber(c.text), c.value) << c.text;

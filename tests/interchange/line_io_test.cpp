@@ -24,9 +24,12 @@ std::vector<std::string> AllLines(LineReader& r) {
 TEST(LineReader, SkipsBlankLinesAndTrimsControlsAndBlanks) {
     RecordingPort port;
     LineReader r(port);
-    ASSERT_TRUE(r.OpenMemory("  first line \r\n\n \t \r\n\tsecond\n\xA3" "20.00\r\n\xA0x\xA0\n"));
-    EXPECT_EQ(AllLines(r),
-              (std::vector<std::string>{"first line", "second", "\xA3" "20.00", "\xA0x\xA0"}));
+    ASSERT_TRUE(r.OpenMemory("  first line \r\n\n \t \r\n\tsecond\n\xA3"
+                             "20.00\r\n\xA0x\xA0\n"));
+    EXPECT_EQ(AllLines(r), (std::vector<std::string>{"first line", "second",
+                                                     "\xA3"
+                                                     "20.00",
+                                                     "\xA0x\xA0"}));
     EXPECT_EQ(r.LineNumber(), 6);
 }
 
@@ -166,7 +169,8 @@ TEST(TextOutput, ReportsAWriteErrorAndGoesOn) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(status, EFBIG);
-    EXPECT_EQ(port.statuses, std::vector<std::string>{std::string("Error, ") + std::strerror(EFBIG)});
+    EXPECT_EQ(port.statuses,
+              std::vector<std::string>{std::string("Error, ") + std::strerror(EFBIG)});
 }
 
 } // namespace

@@ -13,8 +13,7 @@ class TempFolder {
 public:
     TempFolder() {
         std::string pattern = ::testing::TempDir() + "plix_XXXXXX";
-        if (char* made = mkdtemp(pattern.data()))
-            path_ = made;
+        if (char* made = mkdtemp(pattern.data())) path_ = made;
         EXPECT_FALSE(path_.empty());
     }
     ~TempFolder() {

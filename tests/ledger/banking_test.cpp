@@ -123,13 +123,12 @@ TEST_F(BankingTest, DifferenceIsZeroWithinHalfAPenny) {
     const struct {
         double opening, ending, payments, deposits, difference;
         bool finish;
-    } cases[] = {
-        {100, 150, 30, 80, 0, true},
-        {100, 150, 0, 0, 50, false},
-        {10, 10.004, 0, 0, 0, true},
-        {10, 10.006, 0, 0, 0.006, false},
-        {0, 0, 25, 0, 25, true}, // both balances 0 always allow Finish
-    };
+    } cases[] =
+        {
+            {100, 150, 30, 80, 0, true}, {100, 150, 0, 0, 50, false},
+            {10, 10.004, 0, 0, 0, true}, {10, 10.006, 0, 0, 0.006, false},
+            {0, 0, 25, 0, 25, true}, // both balances 0 always allow Finish
+        };
     for (const auto& c : cases) {
         const double d = Ledger::ReconDifference(c.opening, c.ending, c.payments, c.deposits);
         EXPECT_NEAR(d, c.difference, 1e-9) << c.opening << " " << c.ending;
@@ -184,8 +183,8 @@ TEST_F(BankingTest, LastStatementInTheFutureIsClearedInMemory) {
     const struct {
         kem_day_t date;
         bool valid;
-    } cases[] = {{Day(2024, 3, 1), true}, {Day(2024, 3, 20), true}, {Day(2024, 4, 1), false},
-                 {0, false}};
+    } cases[] = {
+        {Day(2024, 3, 1), true}, {Day(2024, 3, 20), true}, {Day(2024, 4, 1), false}, {0, false}};
     for (const auto& c : cases) {
         bank->image.account.LastStatementDate = c.date;
         bank->image.account.LastEndingBalance = 1250.5;

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-inline kem_day_t Day(int year, int month, int day) { return kem_make_day(year, month, day); }
+inline kem_day_t Day(int year, int month, int day) {
+    return kem_make_day(year, month, day);
+}
 
 class BooksTest : public ::testing::Test {
 protected:

@@ -196,7 +196,8 @@ TEST_F(ChangesTest, MergeMovesEveryTransactionOfTheOtherPayee) {
     RecordNode* b = Data().payees.Find("B");
 
     ASSERT_TRUE(Ledger::GridMerge(*books, a, b));
-    for (RecordNode* t : {t1, t2, t3}) EXPECT_EQ(t->image.transaction.payee, a);
+    for (RecordNode* t : {t1, t2, t3})
+        EXPECT_EQ(t->image.transaction.payee, a);
     EXPECT_EQ(a->useCount, 3);
     EXPECT_EQ(b->useCount, 0);
     EXPECT_EQ(b->image.type(), REC_DELETED);

@@ -22,8 +22,9 @@ TEST_F(BooksTest, FirstStartInAnEmptyFolderMakesFoldersFileAndDefaults) {
     EXPECT_EQ(Data().payees.Find("Undefined")->image.payee.SpecialInternal, 1);
     // Transfer categories come at the next start, once the accounts are in the file.
     EXPECT_THAT(Names(Data().categories), ElementsAre("Bank Charges", "Undefined"));
-    EXPECT_THAT(port->statuses, ElementsAre("Initialising...",
-                                            "Welcome to the Plain Ledger BookkeeperManager Utility..."));
+    EXPECT_THAT(
+        port->statuses,
+        ElementsAre("Initialising...", "Welcome to the Plain Ledger BookkeeperManager Utility..."));
     EXPECT_TRUE(port->errors.empty());
     // What start-up made is not in the file yet.
     EXPECT_TRUE(port->Unsaved());
@@ -122,7 +123,8 @@ protected:
     }
     std::vector<kem_day_t> PostedDates() {
         std::vector<kem_day_t> dates;
-        for (RecordNode* t : Transactions(Data())) dates.push_back(t->image.transaction.tx_date);
+        for (RecordNode* t : Transactions(Data()))
+            dates.push_back(t->image.transaction.tx_date);
         return dates;
     }
     RecordNode* Regular() { return Data().regulars.First(); }

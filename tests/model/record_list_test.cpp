@@ -37,7 +37,8 @@ std::vector<std::string> Names(const RecordList& list) {
 
 std::vector<int32_t> Recnos(const RecordList& list) {
     std::vector<int32_t> out;
-    for (RecordNode* p = list.First(); p; p = RecordList::Next(p)) out.push_back(p->image.recno());
+    for (RecordNode* p = list.First(); p; p = RecordList::Next(p))
+        out.push_back(p->image.recno());
     return out;
 }
 
@@ -119,7 +120,8 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
             if (rng() % 10 == 0 && id > 1) {
                 // Edit the date of an entry and move it, as an edit does.
                 RecordNode* node = list.First();
-                for (unsigned k = rng() % list.Size(); k; --k) node = node->next;
+                for (unsigned k = rng() % list.Size(); k; --k)
+                    node = node->next;
                 RecordImage image = node->image;
                 std::memcpy(image.bytes + 8, &date, 4);
                 const int32_t oldDate = node->image.keyDate();
@@ -129,7 +131,8 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
                 auto it = std::find_if(ref.begin(), ref.end(),
                                        [&](auto& e) { return e.second == image.recno(); });
                 ref.erase(it);
-                auto at = std::find_if(ref.begin(), ref.end(), [&](auto& e) { return e.first > date; });
+                auto at =
+                    std::find_if(ref.begin(), ref.end(), [&](auto& e) { return e.first > date; });
                 ref.insert(at, {date, image.recno()});
                 continue;
             }
@@ -138,7 +141,8 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
             ref.insert(at, {date, id});
         }
         std::vector<int32_t> expected;
-        for (auto& e : ref) expected.push_back(e.second);
+        for (auto& e : ref)
+            expected.push_back(e.second);
         EXPECT_EQ(Recnos(list), expected);
         EXPECT_EQ(list.Size(), ref.size());
         EXPECT_EQ(list.Last()->image.recno(), expected.back());
@@ -154,7 +158,8 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
             pool.push_back(s);
         }
         auto lower = [](std::string s) {
-            for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : s)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             return s;
         };
         std::vector<std::pair<std::string, int32_t>> ref; // lower-cased key, recno
@@ -164,7 +169,8 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
             if (rng() % 10 == 0 && !ref.empty()) {
                 // Rename an entry (possibly to a name another entry has) and move it.
                 RecordNode* node = list.First();
-                for (unsigned k = rng() % list.Size(); k; --k) node = node->next;
+                for (unsigned k = rng() % list.Size(); k; --k)
+                    node = node->next;
                 const int32_t recno = node->image.recno();
                 const bool sameName = lower(std::string(FieldText(node->image.key(), 22))) == key;
                 list.ReplaceImage(node, Named(REC_PAYEE, name.c_str(), recno));
@@ -172,13 +178,15 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
                 if (sameName) continue; // same name ignoring case: it keeps its place
                 ref.erase(std::find_if(ref.begin(), ref.end(),
                                        [&](auto& e) { return e.second == recno; }));
-                ref.insert(std::find_if(ref.begin(), ref.end(), [&](auto& e) { return e.first > key; }),
-                           {key, recno});
+                ref.insert(
+                    std::find_if(ref.begin(), ref.end(), [&](auto& e) { return e.first > key; }),
+                    {key, recno});
                 continue;
             }
             RecordNode* got = list.InsertAlphabetically(Named(REC_PAYEE, name.c_str(), id));
             auto at = ref.begin();
-            while (at != ref.end() && at->first < key) ++at;
+            while (at != ref.end() && at->first < key)
+                ++at;
             if (at != ref.end() && at->first == key) {
                 EXPECT_EQ(got->image.recno(), at->second) << name;
                 continue;
@@ -187,7 +195,8 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
             EXPECT_EQ(got->image.recno(), id);
         }
         std::vector<int32_t> expected;
-        for (auto& e : ref) expected.push_back(e.second);
+        for (auto& e : ref)
+            expected.push_back(e.second);
         EXPECT_EQ(Recnos(list), expected);
         for (const std::string& name : pool) {
             auto first = std::find_if(ref.begin(), ref.end(),
@@ -201,6 +210,38 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
             }
         }
     }
+}
+
+// Append puts an entry at the tail whatever its key; later inserts still go where the plain walk
+// from the head would put them.
+TEST(RecordList, InsertsAfterAppendsOutOfOrder) {
+    RecordList dates;
+    dates.SetType(REC_TRANSACTION);
+    dates.Append(Dated(REC_TRANSACTION, 5, 1));
+    dates.Append(Dated(REC_TRANSACTION, 3, 2));
+    dates.InsertByDate(Dated(REC_TRANSACTION, 4, 3)); // before the 5
+    dates.InsertByDate(Dated(REC_TRANSACTION, 5, 4)); // nothing later than 5: the tail
+    dates.InsertByDate(Dated(REC_TRANSACTION, 2, 5)); // the head
+    EXPECT_EQ(Recnos(dates), (std::vector<int32_t>{5, 3, 1, 2, 4}));
+
+    RecordList names;
+    names.SetType(REC_PAYEE);
+    names.Append(Named(REC_PAYEE, "Zed", 1));
+    RecordNode* alpha = names.Append(Named(REC_PAYEE, "Alpha", 2));
+    names.InsertAlphabetically(Named(REC_PAYEE, "Beta", 3));
+    names.InsertAlphabetically(Named(REC_PAYEE, "Zulu", 4));
+    EXPECT_EQ(Names(names), (std::vector<std::string>{"Beta", "Zed", "Alpha", "Zulu"}));
+    EXPECT_EQ(names.Find("ALPHA"), alpha);
+    // One entry per name, even when the walk would meet a later name first.
+    EXPECT_EQ(names.InsertAlphabetically(Named(REC_PAYEE, "alpha", 5)), alpha);
+
+    // Typing a filled list orders its look-ups from what it holds.
+    RecordList late;
+    late.Append(Dated(REC_TRANSACTION, 9, 1));
+    late.Append(Dated(REC_TRANSACTION, 7, 2));
+    late.SetType(REC_TRANSACTION);
+    late.InsertByDate(Dated(REC_TRANSACTION, 8, 3));
+    EXPECT_EQ(Recnos(late), (std::vector<int32_t>{3, 1, 2}));
 }
 
 TEST(RecordList, EditedDateKeepsItsPlaceUntilMoved) {
@@ -292,7 +333,8 @@ TEST(RecordList, FindOrCreateAndCreateByListType) {
     EXPECT_EQ(bank->image.type(), REC_ACCOUNT);
     EXPECT_EQ(FieldText(bank->image.account.Name), "Caf_ account with a l");
     EXPECT_EQ(data.accounts.Create("caf_ ACCOUNT WITH A LONGER"), bank);
-    for (int i = 30; i < kRecordSize; ++i) EXPECT_EQ(bank->image.bytes[i], 0) << i;
+    for (int i = 30; i < kRecordSize; ++i)
+        EXPECT_EQ(bank->image.bytes[i], 0) << i;
 }
 
 TEST(RecordList, FindDue) {
@@ -373,17 +415,14 @@ TEST_F(VatRates, ForAmounts) {
         double gross, vat;
         const char* rate;
     } cases[] = {
-        {120.00, 20.00, "20%"},
-        {-120.00, -20.00, "20%"},    // signs do not matter
-        {105.00, 5.00, "5%"},
-        {120.49, 20.49, "20%"},      // 20.49%: within half a point
-        {120.51, 20.51, "Specific"}, // 20.51%: outside
-        {100.00, 0.00, ""},
-        {100.00, 0.005, ""},
-        {100.00, 0.01, ""},          // 0.01 still counts as no VAT
+        {120.00, 20.00, "20%"},       {-120.00, -20.00, "20%"}, // signs do not matter
+        {105.00, 5.00, "5%"},         {120.49, 20.49, "20%"},   // 20.49%: within half a point
+        {120.51, 20.51, "Specific"},                            // 20.51%: outside
+        {100.00, 0.00, ""},           {100.00, 0.005, ""},
+        {100.00, 0.01, ""},           // 0.01 still counts as no VAT
         {100.00, 100.00, "Specific"}, // net 0
-        {20.005, 20.00, "Specific"}, // net within a penny
-        {110.00, 10.00, "Specific"}, // 10% and no 10% rate
+        {20.005, 20.00, "Specific"},  // net within a penny
+        {110.00, 10.00, "Specific"},  // 10% and no 10% rate
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DisplayAs(data.vatRates.FindVatRateForAmounts(c.gross, c.vat)), c.rate)
@@ -409,7 +448,8 @@ TEST_F(VatRates, ForAmountsWithoutTheSpecialRatesFallsBackToTheFirstRate) {
 
 TEST_F(VatRates, DefaultAndByName) {
     EXPECT_EQ(DisplayAs(data.vatRates.FindVatRateDefault()), "20%");
-    for (RecordNode* p = data.vatRates.First(); p; p = p->next) p->image.vatRate.Default = 0;
+    for (RecordNode* p = data.vatRates.First(); p; p = p->next)
+        p->image.vatRate.Default = 0;
     EXPECT_EQ(data.vatRates.FindVatRateDefault(), data.vatRates.First()); // the n/a rate
 
     EXPECT_EQ(DisplayAs(data.vatRates.FindVatRateByName("specific")), "Specific");
@@ -467,13 +507,17 @@ TEST(RecordList, EntriesNeverMove) {
     RecordList list;
     list.SetType(REC_TRANSACTION);
     std::vector<RecordNode*> nodes;
-    for (int32_t i = 0; i < 5000; ++i) nodes.push_back(list.InsertByDate(Dated(REC_TRANSACTION, (i * 7919) % 1000, i)));
-    for (int32_t i = 0; i < 5000; ++i) EXPECT_EQ(nodes[i]->image.recno(), i);
+    for (int32_t i = 0; i < 5000; ++i)
+        nodes.push_back(list.InsertByDate(Dated(REC_TRANSACTION, (i * 7919) % 1000, i)));
+    for (int32_t i = 0; i < 5000; ++i)
+        EXPECT_EQ(nodes[i]->image.recno(), i);
 }
 
 // Captures the trace lines that reach the output (no event log in tests).
 std::vector<std::string> g_traceLines;
-void CaptureTrace(const char* text, int length) { g_traceLines.emplace_back(text, length); }
+void CaptureTrace(const char* text, int length) {
+    g_traceLines.emplace_back(text, length);
+}
 
 std::vector<std::string> TracedTexts() {
     std::vector<std::string> texts;
@@ -494,7 +538,7 @@ TEST(RecordList, TracesWhenSwitchOneIsOn) {
     EXPECT_TRUE(TracedTexts().empty());
 
     kem_app_switch[1] = 1;
-    data.accounts.Create("Alpha");                         // goes before Bank
+    data.accounts.Create("Alpha");                                // goes before Bank
     data.transactions.InsertByDate(Dated(REC_TRANSACTION, 5, 1)); // goes to the tail
     data.vatRates.FindVatRateDefault();
     data.vatRates.FindVatRateByName("x");

@@ -18,13 +18,22 @@ struct Patch {
     Bytes bytes;
 };
 
-Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+Bytes Text(const char* s) {
+    return Bytes(s, s + std::strlen(s));
+}
 Bytes Le32(int32_t v) {
     Bytes b(4);
     std::memcpy(b.data(), &v, 4);
     return b;
 }
-Bytes Le16(int16_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; }
+Bytes Pointer(const void* p) {
+    Bytes b(sizeof p);
+    std::memcpy(b.data(), &p, sizeof p);
+    return b;
+}
+Bytes Le16(int16_t v) {
+    return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
+}
 
 // A 160-byte image that is zero except where the table says.
 std::array<uint8_t, kRecordSize> Expected(std::initializer_list<Patch> patches) {
@@ -44,6 +53,7 @@ void ExpectImage(const RecordImage& image, const std::array<uint8_t, kRecordSize
 // IEEE doubles written out by hand, little-endian.
 const Bytes kDouble1_5 = {0, 0, 0, 0, 0, 0, 0xF8, 0x3F};   // 1.5
 const Bytes kDouble20 = {0, 0, 0, 0, 0, 0, 0x34, 0x40};    // 20.0
+const Bytes kDouble99 = {0, 0, 0, 0, 0, 0xC0, 0x58, 0x40}; // 99.0
 const Bytes kDouble120 = {0, 0, 0, 0, 0, 0, 0x5E, 0x40};   // 120.0
 
 TEST(RecordImage, AccountBytes) {
@@ -150,6 +160,16 @@ TEST(RecordImage, RegularAndStoredTransactionBytes) {
     t.transaction.AmountType = AMOUNT_DEBIT;
     t.transaction.GrossAmount = 120.0;
     t.transaction.VatAmount = 20.0;
+    ExpectImage(t, Expected({{0, Le32(12)},
+                             {4, Le32(7)},
+                             {8, Le32(19001)},
+                             {16, Pointer(bank)},
+                             {32, Pointer(fuel)},
+                             {48, kDouble99},
+                             {56, Text("diesel")},
+                             {88, {1}},
+                             {96, kDouble120},
+                             {104, kDouble20}}));
     ExpectImage(ToStoredTransaction(t), Expected({{0, Le32(12)},
                                                   {4, Le32(5)},
                                                   {8, Le32(19001)},
@@ -194,16 +214,19 @@ TEST(TextFields, Narrowing) {
         const char* out;
     } cases[] = {
         {"Plain", "Plain"},
-        {"Caf\xC3\xA9", "Caf_"},               // one UTF-8 character, one "_"
-        {"\xE2\x82\xAC" "5", "_5"},            // euro sign
-        {"\xF0\x9F\x98\x80!", "_!"},           // four-byte sequence
-        {"caf\xE9", "caf_"},                   // a Latin-1 byte on its own
-        {"a\xC3", "a_"},                       // sequence cut short
-        {"\xC3\x41", "_A"},                    // lead byte without continuation
-        {"\x80\x80", "__"},                    // stray continuation bytes
+        {"Caf\xC3\xA9", "Caf_"}, // one UTF-8 character, one "_"
+        {"\xE2\x82\xAC"
+         "5",
+         "_5"},                      // euro sign
+        {"\xF0\x9F\x98\x80!", "_!"}, // four-byte sequence
+        {"caf\xE9", "caf_"},         // a Latin-1 byte on its own
+        {"a\xC3", "a_"},             // sequence cut short
+        {"\xC3\x41", "_A"},          // lead byte without continuation
+        {"\x80\x80", "__"},          // stray continuation bytes
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NarrowToAscii(c.in), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(NarrowToAscii(c.in), c.out) << c.in;
 }
 
 TEST(TextFields, SetFieldCutsAndZeroes) {
@@ -220,7 +243,8 @@ TEST(TextFields, SetFieldCutsAndZeroes) {
 
     SetField(name, "Jos\xC3\xA9");
     EXPECT_EQ(FieldText(name), "Jos_");
-    for (std::size_t i = 4; i < sizeof name; ++i) EXPECT_EQ(name[i], 0) << i;
+    for (std::size_t i = 4; i < sizeof name; ++i)
+        EXPECT_EQ(name[i], 0) << i;
 }
 
 TEST(TextFields, FieldTextStopsAtWidth) {

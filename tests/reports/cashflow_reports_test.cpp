@@ -5,7 +5,8 @@
 
 namespace {
 
-const char* const kDescription = "Created 14-MAR-24 12:30 for data from  1-JAN-24 to 31-MAR-24 inclusive.";
+const char* const kDescription =
+    "Created 14-MAR-24 12:30 for data from  1-JAN-24 to 31-MAR-24 inclusive.";
 
 class CashflowReportTest : public ReportFixture {};
 
@@ -27,8 +28,8 @@ TEST_F(CashflowReportTest, SummaryTotalsByCategoryOverThePeriod) {
     Tx(Day(2024, 2, 5), bank, acme, refunds, kCredit, 50, 0);   // cancels out: not listed
     Tx(Day(2024, 2, 6), bank, acme, refunds, kDebit, 50, 0);
     Tx(Day(2024, 2, 10), bank, acme, rent, kDebit, 240, 40);
-    Tx(Day(2024, 2, 11), bank, acme, hidden, kDebit, 30, 0);   // counted, category not listed
-    Tx(Day(2024, 2, 12), bank, acme, charges, kDebit, 5, 0);   // internal: never listed
+    Tx(Day(2024, 2, 11), bank, acme, hidden, kDebit, 30, 0);     // counted, category not listed
+    Tx(Day(2024, 2, 12), bank, acme, charges, kDebit, 5, 0);     // internal: never listed
     Tx(Day(2024, 2, 13), savings, acme, sales, kCredit, 500, 0); // excluded account
     Tx(Day(2024, 2, 14), bank, acme, gone, kCredit, 70, 0);
     Delete(gone);
@@ -164,7 +165,8 @@ TEST_F(CashflowReportTest, TransactionDetailMatchesTheNestedWalk) {
     for (int i = 0; i < 7; ++i)
         categories.push_back(
             Category(("Cat" + std::to_string((i * 3) % 7)).c_str(), kIncome, rng() % 4 == 0));
-    for (int i = 0; i < 4; ++i) payees.push_back(Payee(("Pay" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 4; ++i)
+        payees.push_back(Payee(("Pay" + std::to_string(i)).c_str()));
     Delete(accounts[1]);
     Delete(categories[2]);
     Delete(payees[3]);
@@ -193,18 +195,18 @@ TEST_F(CashflowReportTest, TransactionDetailMatchesTheNestedWalk) {
             if (c->image.type() != REC_CATEGORY || c->image.category.ExclInCashFlow) continue;
             for (RecordNode* n = data.transactions.First(); n; n = n->next) {
                 const TransactionRecord& t = n->image.transaction;
-                if (n->image.type() != REC_TRANSACTION || t.account != a || t.category != c) continue;
+                if (n->image.type() != REC_TRANSACTION || t.account != a || t.category != c)
+                    continue;
                 if (!t.payee || t.payee->image.type() != REC_PAYEE) continue;
                 if (t.tx_date < o.YearStart || t.tx_date > o.YearEnd) continue;
                 const bool debit = t.AmountType == kDebit;
                 const double s = debit ? -1 : 1;
-                expected.push_back(report.DateCell(t.tx_date) +
-                                   report.TextCell(FieldText(a->image.account.Name)) +
-                                   report.TextCell(FieldText(t.payee->image.payee.Name)) +
-                                   report.TextCell(FieldText(c->image.category.Name)) +
-                                   (debit ? "<red>" : "") + report.AmountCell(s * t.GrossAmount) +
-                                   report.AmountCell(s * t.GrossAmount) + report.AmountCell(0) +
-                                   (debit ? "</red>" : ""));
+                expected.push_back(
+                    report.DateCell(t.tx_date) + report.TextCell(FieldText(a->image.account.Name)) +
+                    report.TextCell(FieldText(t.payee->image.payee.Name)) +
+                    report.TextCell(FieldText(c->image.category.Name)) + (debit ? "<red>" : "") +
+                    report.AmountCell(s * t.GrossAmount) + report.AmountCell(s * t.GrossAmount) +
+                    report.AmountCell(0) + (debit ? "</red>" : ""));
                 any = true;
             }
         }

@@ -69,10 +69,10 @@ TEST_F(VatSubmitTest, MissingProgramIsReported) {
 class DadozuvideTest : public ReportFixture {};
 
 TEST_F(DadozuvideTest, WritesTheReturnIntoItsReportsFolder) {
-    const RunResult run = RunProgram(PL_DADOZUVIDE,
-                                     {"submit", "/1=20.00", "/2=16.67", "/4=16.67", "/6=1234",
-                                      "/7=-10", "/8=0", "/9=100"},
-                                     folder);
+    const RunResult run = RunProgram(
+        PL_DADOZUVIDE,
+        {"submit", "/1=20.00", "/2=16.67", "/4=16.67", "/6=1234", "/7=-10", "/8=0", "/9=100"},
+        folder);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> files = JsonFiles(ReportsFolder());
     ASSERT_EQ(files.size(), 1u);
@@ -81,8 +81,8 @@ TEST_F(DadozuvideTest, WritesTheReturnIntoItsReportsFolder) {
 
     // Box 5 is the difference between boxes 3 and 4, never negative.
     const RunResult refund = RunProgram(
-        PL_DADOZUVIDE, {"submit", "/1=-0.00", "/2=0.00", "/4=30.50", "/6=0", "/7=-0", "/8=0", "/9=0"},
-        folder);
+        PL_DADOZUVIDE,
+        {"submit", "/1=-0.00", "/2=0.00", "/4=30.50", "/6=0", "/7=-0", "/8=0", "/9=0"}, folder);
     EXPECT_EQ(refund.status, 0) << refund.err;
     bool found = false;
     for (const std::string& f : JsonFiles(ReportsFolder())) {
@@ -115,19 +115,20 @@ TEST_F(DadozuvideTest, RefusesAMalformedCommandLine) {
         with(0, "send"),
         extra,
         reordered,
-        with(1, "/1=20"),          // no decimals
-        with(1, "/1=20.001"),      // three decimals
-        with(1, "/1=1e3"),         // not a plain amount
-        with(2, "/2=; rm -rf ~"),  // not a number at all
-        with(4, "/6=12.5"),        // a box of whole pounds
-        with(5, "/7="),            // empty
+        with(1, "/1=20"),             // no decimals
+        with(1, "/1=20.001"),         // three decimals
+        with(1, "/1=1e3"),            // not a plain amount
+        with(2, "/2=; rm -rf ~"),     // not a number at all
+        with(4, "/6=12.5"),           // a box of whole pounds
+        with(5, "/7="),               // empty
         with(6, "/8=12345678901234"), // past HMRC's 13 digits
         with(7, "/9=--1"),
         with(3, "/4 =4.00"),
     };
     for (const Args& args : cases) {
         std::string line;
-        for (const std::string& a : args) line += a + " ";
+        for (const std::string& a : args)
+            line += a + " ";
         SCOPED_TRACE(line);
         const RunResult run = RunProgram(PL_DADOZUVIDE, args, folder);
         EXPECT_EQ(run.status, 2);

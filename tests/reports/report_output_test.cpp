@@ -2,6 +2,8 @@
 // text destination.
 #include "report_fixture.h"
 
+#include <cstdio>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -12,7 +14,8 @@ public:
     explicit PixelSink(int blank = 3) : blank_(blank) {}
     int TextWidth(std::string_view text) override {
         int w = 0;
-        for (char c : text) w += c >= '0' && c <= '9' ? 7 : c == '.' ? 3 : c == ' ' ? blank_ : 9;
+        for (char c : text)
+            w += c >= '0' && c <= '9' ? 7 : c == '.' ? 3 : c == ' ' ? blank_ : 9;
         return w;
     }
 
@@ -62,6 +65,30 @@ TEST_F(ReportOutputTest, CellsAndDescription) {
               "Created 14-MAR-24 12:30 for data from  1-JAN-24 to 31-MAR-24 inclusive.");
 }
 
+// Amounts are formatted without printf where the cents are certain; the text must be printf's.
+TEST(FormatAmountTest, SameTextAsPrintf) {
+    std::vector<double> values = {0,      -0.0,      0.005,   0.015, 0.125,         2.675, 1.005,
+                                  -1.005, 0.1 + 0.2, 1e9,     -1e9,  123456789.125, 1e15,  -0.004,
+                                  1234.5, 99.995,    -99.995, 0.045, 1e-9,          -1e-9};
+    std::mt19937_64 rng(42);
+    for (int i = 0; i < 200000; ++i) {
+        const double cents =
+            static_cast<double>(static_cast<int64_t>(rng() % 2000000001) - 1000000000);
+        values.push_back(cents / 100.0);                     // two decimals, as entered
+        values.push_back(cents / 1000.0);                    // half cents and ties
+        values.push_back((cents / 100.0) - (cents / 300.0)); // arithmetic leftovers
+    }
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.2f", v);
+        std::string want = expected;
+        if (want == "-0.00") want = "0.00";
+        char got[64];
+        const std::size_t n = FormatAmount(got, sizeof got, v);
+        ASSERT_EQ(std::string(got, n), want) << std::hexfloat << v;
+    }
+}
+
 TEST_F(ReportOutputTest, FileNamesInTheReportsFolder) {
     EXPECT_EQ(Report::TransactionsFileName("/p/Reports", Day(2024, 12, 31)),
               "/p/Reports/Transactions_Tab_2024.txt");
@@ -92,7 +119,14 @@ TEST_F(ReportOutputTest, TabFileIsAsciiEvenWithoutAWindowRun) {
     EXPECT_EQ(lines[0], "Created 14-MAR-24 12:30 for data from  1-JAN-24 to 31-MAR-24 inclusive.");
     EXPECT_EQ(lines[3], "   1/02/24\tBank\tCaf_\tFood\t     -3.50\t     -3.50\t      0.00");
     EXPECT_EQ(lines[4], " ");
-    for (char c : text) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+    for (char c : text)
+        EXPECT_LT(static_cast<unsigned char>(c), 128u);
+
+    // The same report object then saves a VAT summary: it describes its own period.
+    data.options.QuarterEnd = Day(2024, 2, 29);
+    report.DoVATSummaryReport(VatSummaryTab);
+    EXPECT_EQ(SplitLines(ReadFile(ReportsFolder() + "/VATSummary_Tab_02_2024.txt"))[0],
+              "Created 14-MAR-24 12:30 for data from  1-JAN-24 to 29-FEB-24 inclusive.");
 }
 
 TEST_F(ReportOutputTest, UnwritableReportsFolderIsReportedNotGenerated) {
@@ -131,7 +165,8 @@ TEST_F(ReportOutputTest, WriteErrorIsNotReportedAsGenerated) {
     report.DoVATSummaryReport(VatSummaryTab);
     EXPECT_EQ(port.statuses.front(), "Generating " + path);
     EXPECT_EQ(port.LastStatus(), "Error, No space left on device");
-    for (const std::string& s : port.statuses) EXPECT_EQ(s.find("Generated ok"), std::string::npos);
+    for (const std::string& s : port.statuses)
+        EXPECT_EQ(s.find("Generated ok"), std::string::npos);
 }
 
 TEST_F(ReportOutputTest, PlainTextSinkWritesLinesWithoutStyles) {

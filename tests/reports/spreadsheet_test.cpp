@@ -20,7 +20,8 @@ TEST(SplitTabsTest, Cases) {
         {"", {}},
         {"\t\t", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitTabs(c.line), c.cells) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitTabs(c.line), c.cells) << c.line;
 }
 
 TEST(SpreadsheetCursorTest, SecondRowCallContinuesTheRow) {
@@ -121,16 +122,16 @@ TEST_F(WorkbookTest, TransactionDetailWorkbook) {
     // Bank: Fuel before Sales; then a blank row; then Card.
     EXPECT_EQ(cells["A6"].value, "'   4/01/24'");
     EXPECT_EQ(cells["D6"].value, "'Fuel'");
-    EXPECT_EQ(cells["E6"].value, "-60.0");
-    EXPECT_EQ(cells["G6"].value, "-10.0");
+    EXPECT_EQ(cells["E6"].value, "-60");
+    EXPECT_EQ(cells["G6"].value, "-10");
     EXPECT_TRUE(cells["E6"].red && cells["F6"].red && cells["G6"].red);
     EXPECT_FALSE(cells["D6"].red);
     EXPECT_EQ(cells["D7"].value, "'Sales'");
-    EXPECT_EQ(cells["E7"].value, "120.0");
+    EXPECT_EQ(cells["E7"].value, "120");
     EXPECT_FALSE(cells["E7"].red);
     EXPECT_EQ(cells.count("A8"), 0u);
     EXPECT_EQ(cells["B9"].value, "'Card'");
-    EXPECT_EQ(cells["G9"].value, "0.0");
+    EXPECT_EQ(cells["G9"].value, "0");
     EXPECT_TRUE(cells["G9"].red);
     EXPECT_EQ(cells.count("A10") + cells.count("A11"), 0u);
 }
@@ -151,9 +152,9 @@ TEST_F(WorkbookTest, VatDetailWorkbookHasRedSectionsAndTotals) {
     EXPECT_TRUE(cells["A5"].red);
     EXPECT_TRUE(cells["B6"].bold);
     EXPECT_EQ(cells["B7"].value, "'Bank'");
-    EXPECT_EQ(cells["F7"].value, "100.0");
+    EXPECT_EQ(cells["F7"].value, "100");
     EXPECT_EQ(cells["A8"].value, "'Totals'");
-    EXPECT_EQ(cells["D8"].value, "20.0");
+    EXPECT_EQ(cells["D8"].value, "20");
     EXPECT_TRUE(cells["A8"].red && cells["D8"].red);
     EXPECT_EQ(cells["A9"].value, "'EXPENSES'");
     EXPECT_EQ(cells["A11"].value, "'Totals'");

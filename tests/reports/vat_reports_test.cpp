@@ -29,26 +29,53 @@ TEST_F(VatReportTest, NumbersOfOneTransaction) {
         {"expense credit", kExpense, false, kCredit, 120, 20, {0, 0, -20, 0, -100, 0, 0}},
         {"EC acquisition", kExpense, true, kDebit, 100, 0, {0, e, e, 0, 100, 0, 100}},
         {"EC acquisition refunded", kExpense, true, kCredit, 100, 0, {0, -e, -e, 0, -100, 0, -100}},
-        {"EC acquisition, rate unknown", kExpense, true, kDebit, 100, 0, {0, 0, 0, 0, 100, 0, 100},
-         true, Day(2024, 2, 1), "7%"},
+        {"EC acquisition, rate unknown",
+         kExpense,
+         true,
+         kDebit,
+         100,
+         0,
+         {0, 0, 0, 0, 100, 0, 100},
+         true,
+         Day(2024, 2, 1),
+         "7%"},
         {"EC purchase with VAT", kExpense, true, kDebit, 120, 20, {0, 0, 20, 0, 100, 0, 100}},
         {"VAT below a penny", kIncome, false, kCredit, 10.004, 0.004, {0, 0, 0, 10, 0, 0, 0}},
         {"net of nothing", kIncome, false, kCredit, 20, 20, {0, 0, 0, 0, 0, 0, 0}},
-        {"net of one penny", kIncome, false, kCredit, 0.03, 0.02, {0.02, 0, 0, 0.03 - 0.02, 0, 0, 0}},
+        {"net of one penny",
+         kIncome,
+         false,
+         kCredit,
+         0.03,
+         0.02,
+         {0.02, 0, 0, 0.03 - 0.02, 0, 0, 0}},
         {"account without VAT", kIncome, false, kCredit, 120, 20, {0, 0, 0, 0, 0, 0, 0}, false},
         {"internal category", kInternal, true, kCredit, 120, 20, {0, 0, 0, 0, 0, 0, 0}},
-        {"last day of the quarter", kIncome, false, kCredit, 12, 2, {2, 0, 0, 10, 0, 0, 0}, true,
+        {"last day of the quarter",
+         kIncome,
+         false,
+         kCredit,
+         12,
+         2,
+         {2, 0, 0, 10, 0, 0, 0},
+         true,
          Day(2024, 3, 31)},
-        {"after the quarter", kIncome, false, kCredit, 12, 2, {0, 0, 0, 0, 0, 0, 0}, true,
+        {"after the quarter",
+         kIncome,
+         false,
+         kCredit,
+         12,
+         2,
+         {0, 0, 0, 0, 0, 0, 0},
+         true,
          Day(2024, 4, 1)},
     };
     const int lines[7] = {1, 2, 4, 6, 7, 8, 9};
     for (const NumbersCase& c : cases) {
         SCOPED_TRACE(c.name);
         RecordNode* account = Account(c.accountVat ? "Vat Bank" : "Plain Bank", c.accountVat);
-        RecordNode* category =
-            Category(("Cat " + std::string(c.defaultRate)).c_str(), c.categoryType, false,
-                     c.defaultRate);
+        RecordNode* category = Category(("Cat " + std::string(c.defaultRate)).c_str(),
+                                        c.categoryType, false, c.defaultRate);
         category->image.category.CategoryType = c.categoryType;
         RecordNode* payee = Payee(c.ec ? "Abroad" : "Local", c.ec);
         RecordNode* tx = Tx(c.date, account, payee, category, c.amountType, c.gross, c.vat);
@@ -134,9 +161,11 @@ TEST_F(VatSummaryTest, SavedAsVatSummaryTabFileWithBackup) {
     EXPECT_EQ(report.Mode(), VatSummaryView);
 
     const std::string path = ReportsFolder() + "/VATSummary_Tab_03_2024.txt";
-    std::string expected = "Created 14-MAR-24 12:30 for data from  1-JAN-24 to 31-MAR-24 inclusive.\n"
-                           "VAT Summary Report\n";
-    for (const std::string& line : lines_) expected += line + "\n";
+    std::string expected =
+        "Created 14-MAR-24 12:30 for data from  1-JAN-24 to 31-MAR-24 inclusive.\n"
+        "VAT Summary Report\n";
+    for (const std::string& line : lines_)
+        expected += line + "\n";
     EXPECT_EQ(ReadFile(path), expected);
     EXPECT_EQ(port.LastStatus(), path + " Generated ok ");
 
@@ -154,7 +183,7 @@ TEST_F(VatReportTest, DetailListsThreeSectionsWithSignedTotals) {
     RecordNode* local = Payee("Local");
     Tx(Day(2024, 1, 10), bank, local, sales, kCredit, 120, 20);
     Tx(Day(2024, 1, 11), bank, local, sales, kDebit, 12, 2);
-    Tx(Day(2024, 1, 12), bank, local, sales, kCredit, 20, 20);      // net 0: listed all the same
+    Tx(Day(2024, 1, 12), bank, local, sales, kCredit, 20, 20); // net 0: listed all the same
     Tx(Day(2024, 1, 13), bank, local, goods, kDebit, 60, 10);
     Tx(Day(2024, 1, 14), bank, local, goods, kCredit, 6, 1);
     Tx(Day(2024, 1, 15), bank, local, sales, kCredit, 10.004, 0.004); // no VAT: others
@@ -201,7 +230,8 @@ TEST(VatWholeNumberTest, TruncatesTowardZero) {
         double value;
         long long expected;
     } cases[] = {{1234.99, 1234}, {-10.75, -10}, {-0.5, 0}, {0, 0}, {5e12, 5000000000000LL}};
-    for (const auto& c : cases) EXPECT_EQ(VatWholeNumber(c.value), c.expected) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(VatWholeNumber(c.value), c.expected) << c.value;
 }
 
 } // namespace

@@ -18,7 +18,9 @@ Ymd ymd(kem_day_t d) {
     return r;
 }
 
-kem_day_t day_of(int32_t y, int32_t m, int32_t d) { return kem_make_day(y, m, d); }
+kem_day_t day_of(int32_t y, int32_t m, int32_t d) {
+    return kem_make_day(y, m, d);
+}
 
 // Holds the clock still for a test and lets it run again afterwards.
 class CalendarClock : public ::testing::Test {
@@ -65,8 +67,8 @@ TEST(Calendar, SplitOfNoDateIsAllZero) {
 TEST(Calendar, AgreesWithCivilCalendarOverItsExactRange) {
     using namespace std::chrono;
     const sys_days epoch = sys_days{year{1970} / January / 1};
-    const kem_day_t last = static_cast<kem_day_t>(
-        (sys_days{year{2100} / February / 28} - epoch).count());
+    const kem_day_t last =
+        static_cast<kem_day_t>((sys_days{year{2100} / February / 28} - epoch).count());
     for (kem_day_t d = 1; d <= last; ++d) {
         const year_month_day civil{epoch + days{d}};
         const Ymd got = ymd(d);
@@ -84,15 +86,15 @@ TEST(Calendar, MakeDayQuirks) {
         kem_day_t want;
     };
     const Case cases[] = {
-        {2024, 5, 0, day_of(2024, 4, 30)},   // day 0 is the last day of the month before
-        {24, 2, 29, day_of(2024, 2, 29)},    // two-digit years below 70 are 20xx
+        {2024, 5, 0, day_of(2024, 4, 30)}, // day 0 is the last day of the month before
+        {24, 2, 29, day_of(2024, 2, 29)},  // two-digit years below 70 are 20xx
         {60, 1, 1, day_of(2060, 1, 1)},
-        {75, 1, 1, day_of(1975, 1, 1)},      // 70 to 99 are 19xx
-        {2024, 13, 1, 0},                    // month above 12
-        {2024, 0, 60, day_of(2024, 2, 29)},  // month 0: the n-th day of the year
-        {2023, 2, 30, day_of(2023, 3, 2)},   // days run on into the next month
+        {75, 1, 1, day_of(1975, 1, 1)},        // 70 to 99 are 19xx
+        {2024, 13, 1, 0},                      // month above 12
+        {2024, 0, 60, day_of(2024, 2, 29)},    // month 0: the n-th day of the year
+        {2023, 2, 30, day_of(2023, 3, 2)},     // days run on into the next month
         {2100, 3, 1, day_of(2100, 2, 29) + 1}, // no century rule: 2100 has a 29 February
-        {-31, 1, 1, 0},                      // normalises below 1970
+        {-31, 1, 1, 0},                        // normalises below 1970
     };
     for (const Case& c : cases)
         EXPECT_EQ(kem_make_day(c.y, c.m, c.d), c.want) << c.y << "-" << c.m << "-" << c.d;
@@ -214,7 +216,7 @@ TEST(Calendar, ParseDate) {
         {"5 jan 24", "DMY", june10, day_of(2024, 1, 5)},
         {"5 January 2024", "DMY", june10, day_of(2024, 1, 5)},
         {"5 January 2024", nullptr, june10, day_of(2024, 1, 5)},
-        {"5 Sept 2024", "DMY", june10, day_of(2024, 6, 5)}, // word eaten, month from reference
+        {"5 Sept 2024", "DMY", june10, day_of(2024, 6, 5)},     // word eaten, month from reference
         {"2", "NDY", day_of(2024, 3, 31), day_of(2024, 2, 29)}, // reference day pulled back
         {"2/31", "NDY", day_of(2024, 3, 31), 0},
         {"12/25/23", "NDY", june10, day_of(2023, 12, 25)},

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 class FreshProcessTest : public ::testing::Test {
-  protected:
+protected:
     static constexpr const char* kDirVariable = "PL_RUNTIME_TEST_DIR";
 
     void SetUp() override {
@@ -32,8 +32,7 @@ class FreshProcessTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (!owner_)
-            return;
+        if (!owner_) return;
         unsetenv(kDirVariable);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -45,11 +44,9 @@ class FreshProcessTest : public ::testing::Test {
     // the test folder, and standard output to out.txt there.
     void ChildSetup(const std::string& temp_folder = "") const {
         setenv("KEM_TEMP", temp_folder.empty() ? dir_.c_str() : temp_folder.c_str(), 1);
-        if (chdir(dir_.c_str()) != 0)
-            _exit(90);
+        if (chdir(dir_.c_str()) != 0) _exit(90);
         int fd = open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
-            _exit(91);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(91);
         close(fd);
     }
 
@@ -64,9 +61,7 @@ class FreshProcessTest : public ::testing::Test {
         return text.str();
     }
 
-    bool Exists(const std::string& name) const {
-        return std::filesystem::exists(Path(name));
-    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
 
     std::string dir_;
     bool owner_ = false;

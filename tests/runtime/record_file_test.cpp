@@ -39,8 +39,7 @@ int32_t recno_of(const Record& r) {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
+        if (const char* old = std::getenv(name)) old_ = old;
         if (value != nullptr)
             setenv(name, value, 1);
         else

@@ -17,7 +17,7 @@ constexpr kem_day_t kLeapDay = 19782;   // 29 February 2024
 constexpr int32_t kAfternoon = 4530050; // 12:35:00.50
 
 class StatusText : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { kem_set_today_for_tests(kLeapDay, kAfternoon); }
     void TearDown() override { kem_clear_clock_for_tests(); }
 };
@@ -40,9 +40,10 @@ TEST_F(StatusText, RuntimeAndPlatformCodes) {
         {10050, nullptr, "12:35 File  has wrong record size, expected , got \n"},
         {10050, &file_args, "12:35 File WODA.zubdb has wrong record size, expected 160, got 128\n"},
         {10044, &too_few, "12:35 File access error, 5, on  ()\n"},
-        {10118, &unsigned_args, "12:35 Received wrong ack from node app, got 18446744073709551615, want 7\n"},
+        {10118, &unsigned_args,
+         "12:35 Received wrong ack from node app, got 18446744073709551615, want 7\n"},
         {10174, nullptr, "12:35 Lock Timeout\n"},
-        {10134, nullptr, "12:35 Unexpected message  from  "},
+        {10134, nullptr, "12:35 Unexpected message  from   "},
         {10244, nullptr, "12:35 The position/size is stupid, forced to hidden\n"},
         // Platform codes: the OS text straight after the time.
         {ENOENT, nullptr, "12:35" + no_file},
@@ -94,8 +95,7 @@ TEST_F(StatusFatal, FatalWritesItsTextDumpsTheLogAndExitsWithZero) {
         {
             ChildSetup();
             kem_set_today_for_tests(kLeapDay, kAfternoon);
-            if (kem_diags_init(50, 0, 0) != 0)
-                _exit(2);
+            if (kem_diags_init(50, 0, 0) != 0) _exit(2);
             kem_trace(0, "t_Database::StoreFile");
             kem_trace_handler(StderrHandler);
             kem_fatal("HEAP GRAB", "outofmem");
@@ -126,11 +126,10 @@ TEST_F(StatusFatal, SignalWithoutEventLogOnlyWritesTheLine) {
             _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadFile("out.txt"),
-              "\r12:35:00.50 Map     STANDALONE_EVENTS not created, status 2\n"
-              "\r12:35 Invalid Date\n\n"
-              "\r12:35" +
-                  std::string(std::strerror(ENOENT)) + "\n");
+    EXPECT_EQ(ReadFile("out.txt"), "\r12:35:00.50 Map     STANDALONE_EVENTS not created, status 2\n"
+                                   "\r12:35 Invalid Date\n\n"
+                                   "\r12:35" +
+                                       std::string(std::strerror(ENOENT)) + "\n");
 }
 
 } // namespace

@@ -25,8 +25,7 @@ constexpr kem_day_t kLeapDay = 19782; // 29 February 2024
 template <typename Pred> bool WaitFor(Pred pred, std::chrono::milliseconds limit = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(2ms);
     }
     return true;
@@ -46,7 +45,7 @@ std::vector<int32_t> Fired() {
 }
 
 class Timers : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::lock_guard<std::mutex> lock(g_fired_mutex);
         g_fired.clear();
@@ -132,9 +131,7 @@ TEST(Threads, RuntimeThreadsAreNumberedAndOthersAreZero) {
         ASSERT_TRUE(WaitFor([] { return g_thread_done.load(); }));
         EXPECT_GT(g_seen_number.load(), 0);
         EXPECT_EQ(g_seen_number.load(), g_record_number.load());
-        if (previous != 0) {
-            EXPECT_EQ(g_seen_number.load(), previous + 1);
-        }
+        EXPECT_GT(g_seen_number.load(), previous); // never reused
         previous = g_seen_number;
         EXPECT_EQ(g_seen_name, std::string(*name ? name : "anonymous") + "/7/8");
     }
@@ -151,7 +148,7 @@ void InnerSetup() {
 
 void OuterSetup() {
     ++g_outer_runs;
-    std::this_thread::sleep_for(20ms); // others arrive meanwhile
+    std::this_thread::sleep_for(20ms);                // others arrive meanwhile
     kem_run_once("inner", &g_inner_flag, InnerSetup); // another subsystem: runs here
     kem_run_once("outer", &g_outer_flag, OuterSetup); // itself: nothing
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include "core/runtime/calendar.h"
@@ -17,16 +18,17 @@
 #include "runtime/fresh_process.h"
 
 // Outside any namespace so that the stack dump can name it.
-__attribute__((noinline)) std::string StackDumpProbe() {
-    std::string text = kem_dump_stack();
+std::string g_probed_stack;
+
+__attribute__((noinline)) void StackDumpProbe() {
+    g_probed_stack = kem_dump_stack();
     asm volatile("" ::: "memory"); // keeps the call from becoming a tail call
-    return text;
 }
 
 namespace {
 
-constexpr kem_day_t kLeapDay = 19782;     // 29 February 2024
-constexpr int32_t kAfternoon = 4530050;   // 12:35:00.50
+constexpr kem_day_t kLeapDay = 19782;   // 29 February 2024
+constexpr int32_t kAfternoon = 4530050; // 12:35:00.50
 constexpr const char* kSectionFile = "KEMMEM_STANDALONE_EVENTS.map";
 const std::string kDashes(76, '-');
 
@@ -47,6 +49,13 @@ std::string DumpBody(const std::string& dump) {
     return at == std::string::npos ? std::string() : dump.substr(at + marker.size());
 }
 
+// No exceptions or fatal assertions here: the death-test child runs this code too, with files
+// that are not there yet.
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 std::string Lines(const std::string& prefix, int first, int last) {
     std::string out;
     for (int i = first; i <= last; ++i) {
@@ -58,13 +67,12 @@ std::string Lines(const std::string& prefix, int first, int last) {
 }
 
 class Trace : public FreshProcessTest {
-  protected:
+protected:
     // Child: fixed clock, section in the test folder; ends the child if it cannot be made.
     void StartDiags() const {
         ChildSetup();
         kem_set_today_for_tests(kLeapDay, kAfternoon);
-        if (kem_diags_init(50, 0, 0) != 0 || !kem_event_log_active())
-            _exit(2);
+        if (kem_diags_init(50, 0, 0) != 0 || !kem_event_log_active()) _exit(2);
     }
 };
 
@@ -73,10 +81,6 @@ TEST_F(Trace, SectionHasTheFixedLayout) {
         {
             StartDiags();
             kem_trace(0, "RecordList::Append");
-            // The timer thread registers itself; give it a moment.
-            for (int i = 0; i < 200 && kem_dump_events().find("Timer Thread") == std::string::npos;
-                 ++i)
-                usleep(10000);
             WriteFile("section.bin", ReadFile(kSectionFile));
             _exit(0);
         },
@@ -89,18 +93,18 @@ TEST_F(Trace, SectionHasTheFixedLayout) {
 
     const std::string s = ReadFile("section.bin");
     ASSERT_EQ(s.size(), 12288u);
-    EXPECT_EQ(IntAt(s, 0), 0);          // node slot
-    EXPECT_EQ(TextAt(s, 12), "");       // process name
+    EXPECT_EQ(IntAt(s, 0), 0);           // node slot
+    EXPECT_EQ(TextAt(s, 12), "");        // process name
     EXPECT_EQ(IntAt(s, 36), kAfternoon); // created at
     EXPECT_EQ(IntAt(s, 40), 20);
     EXPECT_EQ(IntAt(s, 44), 36);
 
     const std::size_t cb = 2520;
-    EXPECT_EQ(IntAt(s, cb + 0), 25);    // thread capacity
-    EXPECT_EQ(IntAt(s, cb + 4), 1);     // the timer thread
+    EXPECT_EQ(IntAt(s, cb + 0), 25); // thread capacity
+    EXPECT_EQ(IntAt(s, cb + 4), 1);  // the timer thread
     EXPECT_EQ(IntAt(s, cb + 8), 868);
     EXPECT_EQ(s[cb + 12], 0);
-    EXPECT_EQ(IntAt(s, cb + 16), 2);    // one entry written
+    EXPECT_EQ(IntAt(s, cb + 16), 2); // one entry written
     EXPECT_EQ(IntAt(s, cb + 20), 51);
     EXPECT_EQ(IntAt(s, cb + 24), 2268);
     EXPECT_EQ(TextAt(s, cb + 28 + 0 * 13), "        ");
@@ -109,11 +113,11 @@ TEST_F(Trace, SectionHasTheFixedLayout) {
     EXPECT_EQ(TextAt(s, cb + 28 + 50 * 13), "Thread  ");
     EXPECT_EQ(TextAt(s, cb + 28 + 52 * 13), "Mrdb    ");
     EXPECT_EQ(TextAt(s, cb + 28 + 63 * 13), "63      ");
-    EXPECT_EQ(IntAt(s, cb + 860), -1);  // lock free
+    EXPECT_EQ(IntAt(s, cb + 860), -1); // lock free
 
     const std::size_t table = 3388;
-    EXPECT_GT(IntAt(s, table + 0), 0);  // OS thread id
-    EXPECT_EQ(IntAt(s, table + 4), 1);  // key: thread number
+    EXPECT_GT(IntAt(s, table + 0), 0); // OS thread id
+    EXPECT_EQ(IntAt(s, table + 4), 1); // key: thread number
     EXPECT_EQ(TextAt(s, table + 8), "Timer Thread");
     EXPECT_EQ(IntAt(s, table + 56), 0); // next entry unused
 
@@ -139,11 +143,15 @@ TEST_F(Trace, DumpAfter60EntriesListsTheLatest50OldestFirst) {
                 kem_trace(0, text);
             }
             WriteFile("dump.txt", kem_dump_events());
+            setenv("KEM_LOGS", dir_.c_str(), 1);
+            if (!kem_dump_file("kem_logs:ring.dump") || kem_dump_file("")) _exit(3);
             _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 
     const std::string dump = ReadFile("dump.txt");
+    // The dump file gets the same events, then the stack dump.
+    EXPECT_EQ(ReadFile("ring.dump").rfind(dump + "\nStack Dump\n", 0), 0u);
     EXPECT_EQ(dump.rfind("\nKEM v2.1-1 Trace Dump\n\n\t1\t", 0), 0u) << dump;
     EXPECT_NE(dump.find("\tTimer Thread\n\n\nLocked by 0 at locn 2\n\n"), std::string::npos);
     EXPECT_EQ(DumpBody(dump), Lines("        ", 11, 60) + "\n" + kDashes + "\n\n");
@@ -172,7 +180,7 @@ TEST_F(Trace, DumpLinesOfLongTextsFacilitiesAndThreads) {
         ::testing::ExitedWithCode(0), "");
 
     EXPECT_EQ(DumpBody(ReadFile("dump.txt")),
-              "        " + std::string(100, 'A') + "\n" +   // a long text takes three slots,
+              "        " + std::string(100, 'A') + "\n" +     // a long text takes three slots,
                   "        " + std::string(100, 'B') + "\n" + // the rest with facility 0
                   "        CC\n"
                   "12:35:00.50 Timer   own facility\n"
@@ -201,18 +209,19 @@ TEST_F(Trace, WithoutTheSectionEntriesGoToStandardOutput) {
                 ChildSetup(folder);
                 kem_set_today_for_tests(kLeapDay, kAfternoon);
                 int32_t status = kem_diags_init(50, 0, 0);
-                WriteFile("status.txt", std::to_string(status) + (kem_event_log_active() ? "+" : ""));
+                WriteFile("status.txt",
+                          std::to_string(status) + (kem_event_log_active() ? "+" : ""));
                 kem_trace(0, "Report::OnClose");
                 _exit(0);
             },
             ::testing::ExitedWithCode(0), "");
-        if (holder >= 0)
-            close(holder);
+        if (holder >= 0) close(holder);
         EXPECT_EQ(ReadFile("status.txt"), std::to_string(c.status));
-        EXPECT_EQ(ReadFile("out.txt"), "\r12:35:00.50 Map     STANDALONE_EVENTS not created, status " +
-                                           std::to_string(c.status) +
-                                           "\n"
-                                           "\r12:35:00.50         Report::OnClose\n");
+        EXPECT_EQ(ReadFile("out.txt"),
+                  "\r12:35:00.50 Map     STANDALONE_EVENTS not created, status " +
+                      std::to_string(c.status) +
+                      "\n"
+                      "\r12:35:00.50         Report::OnClose\n");
     }
 }
 
@@ -223,8 +232,7 @@ TEST_F(Trace, NormalExitLeavesTheExitDumpButKemExitDoesNot) {
             {
                 StartDiags();
                 kem_trace(0, "ZUBApp::OnExit");
-                if (normal)
-                    std::exit(0);
+                if (normal) std::exit(0);
                 kem_exit();
             },
             ::testing::ExitedWithCode(0), "");
@@ -234,10 +242,11 @@ TEST_F(Trace, NormalExitLeavesTheExitDumpButKemExitDoesNot) {
         }
         const std::string dump = ReadFile(KEM_EXIT_DUMP_FILE);
         EXPECT_EQ(dump.rfind("\nKEM v2.1-1 Trace Dump\n\n", 0), 0u) << dump;
-        EXPECT_NE(dump.find("        ZUBApp::OnExit\n\n" + kDashes + "\n\n\nStack Dump\n==========\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            dump.find("        ZUBApp::OnExit\n\n" + kDashes + "\n\n\nStack Dump\n==========\n"),
+            std::string::npos)
             << dump;
-        EXPECT_EQ(dump.substr(dump.size() - 20), "\nEnd of Stack Dump\n\n");
+        EXPECT_TRUE(EndsWith(dump, "\nEnd of Stack Dump\n\n"));
     }
 }
 
@@ -248,7 +257,8 @@ TEST_F(Trace, HandlerGetsEveryOutputLineEvenWhenTheEntryIsLogged) {
         {
             StartDiags();
             g_handled = new std::string;
-            kem_trace_handler([](const char* text, int length) { g_handled->append(text, length); });
+            kem_trace_handler(
+                [](const char* text, int length) { g_handled->append(text, length); });
             kem_trace(0, "Display::DoShowAccounts");
             const std::string text = std::string(100, 'A') + std::string(100, 'B') + "CC";
             kem_put_to_output(3, KEM_FAC_THREAD, text.c_str(), 0);
@@ -276,8 +286,7 @@ TEST_F(Trace, CorruptSlotFoundWhileDumpingIsFatal) {
             kem_trace(0, "before");
             int fd = open(kSectionFile, O_RDWR);
             const int32_t garbage = 7;
-            if (pwrite(fd, &garbage, sizeof garbage, 4788 + 5 * 124) != sizeof garbage)
-                _exit(3);
+            if (pwrite(fd, &garbage, sizeof garbage, 4788 + 5 * 124) != sizeof garbage) _exit(3);
             kem_trace_handler(StderrHandler);
             kem_dump_events();
             _exit(4);
@@ -286,14 +295,17 @@ TEST_F(Trace, CorruptSlotFoundWhileDumpingIsFatal) {
 }
 
 TEST(TraceStack, NamesTheFramesOfTheCallingThread) {
-    const std::string stack = StackDumpProbe();
+    StackDumpProbe();
+    const std::string& stack = g_probed_stack;
     EXPECT_EQ(stack.rfind("\nStack Dump\n==========\n", 0), 0u);
     EXPECT_NE(stack.find("\nStackDumpProbe()\n"), std::string::npos) << stack;
-    EXPECT_EQ(stack.substr(stack.size() - 20), "\nEnd of Stack Dump\n\n");
+    EXPECT_TRUE(EndsWith(stack, "\nEnd of Stack Dump\n\n"));
 }
 
 TEST(FaultCodes, CarryTheCrashLogsCodesAndNames) {
     char local = 0;
+    // An address just below this frame, as a fault in the stack guard would give.
+    const void* belowFrame = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&local) - 16);
     struct Case {
         int signal, si_code;
         const void* address;
@@ -302,7 +314,7 @@ TEST(FaultCodes, CarryTheCrashLogsCodesAndNames) {
     };
     const Case cases[] = {
         {SIGSEGV, SEGV_MAPERR, nullptr, -1073741819, "Accvio"},
-        {SIGSEGV, SEGV_MAPERR, &local - 16, static_cast<int32_t>(0xC00000FDu), "Stack"},
+        {SIGSEGV, SEGV_MAPERR, belowFrame, static_cast<int32_t>(0xC00000FDu), "Stack"},
         {SIGFPE, FPE_INTDIV, nullptr, static_cast<int32_t>(0xC0000094u), "DivByZero"},
         {SIGFPE, FPE_FLTDIV, nullptr, static_cast<int32_t>(0xC000008Eu), "DivByZero"},
         {SIGTRAP, 0, nullptr, static_cast<int32_t>(0x80000003u), "BreakPt"},
@@ -333,8 +345,9 @@ TEST(FaultHandler, ReportsAccessViolationAndStackOverflowThenEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             kem_os_install_fault_handler(ReportFault);
-            *static_cast<volatile int*>(nullptr) = 1;
+            *static_cast<volatile int*>(page) = 1;
         },
         ::testing::KilledBySignal(SIGSEGV), "caught -1073741819 \\(Accvio\\)");
     EXPECT_EXIT(

@@ -97,16 +97,22 @@ RecordImage StoredImage(const RecordImage& image, int32_t recno) {
 
 t_Database::t_Database(DataSet& data, UserPort& port) : data_(data), port_(port) {}
 
-t_Database::~t_Database() { Close(); }
+t_Database::~t_Database() {
+    Close();
+}
 
 void t_Database::SetLocation(const std::string& folder, const std::string& fileName) {
     folder_ = folder;
     fileName_ = fileName;
 }
 
-std::string t_Database::SystemPath() const { return kem_parse_spec(Path().c_str()); }
+std::string t_Database::SystemPath() const {
+    return kem_parse_spec(Path().c_str());
+}
 
-bool t_Database::Exists() const { return kem_file_exists(Path().c_str()); }
+bool t_Database::Exists() const {
+    return kem_file_exists(Path().c_str());
+}
 
 void t_Database::ReportInUse() {
     port_.ShowError("The database file " + SystemPath() +
@@ -274,8 +280,7 @@ bool t_Database::Load() {
     if (nextRecno_ < 1) {
         // No end marker: append after the last record read. A damaged number at the very top of
         // the range would wrap, so the record's place stands in for it.
-        nextRecno_ = lastRecno < INT32_MAX ? lastRecno + 1
-                                           : static_cast<int32_t>(lastPosition + 1);
+        nextRecno_ = lastRecno < INT32_MAX ? lastRecno + 1 : static_cast<int32_t>(lastPosition + 1);
         if (nextRecno_ < 1) nextRecno_ = 1;
     }
     if (upgradePending_) ApplyUpgrade();
@@ -396,13 +401,13 @@ int32_t t_Database::StoreFile() {
     dbfile::Stages stages;
     stages.Begin(1, kMsgStoreHeader);
     writer.Put(HeaderImage(data_.options));
-    const int32_t eofRecno = WalkForStore(data_, [&](RecordNode* node, int32_t recno,
-                                                     const char* message) {
-        if (!node)
-            stages.Begin(recno, message);
-        else
-            writer.Put(StoredImage(node->image, recno));
-    });
+    const int32_t eofRecno =
+        WalkForStore(data_, [&](RecordNode* node, int32_t recno, const char* message) {
+            if (!node)
+                stages.Begin(recno, message);
+            else
+                writer.Put(StoredImage(node->image, recno));
+        });
     stages.Begin(eofRecno, kMsgStoreEof);
     writer.Put(EofImage(eofRecno));
 
@@ -422,7 +427,8 @@ int32_t t_Database::StoreFile() {
     // Opened in the record layer before the rename, so nothing is left to fail once the new file
     // has replaced the old one (unless its name is too long for the layer: then after it).
     const bool openFirst = temp.path.size() <= KEM_PATH_MAX;
-    if (!message && openFirst && !kem_file_open(&newId, (Path() + dbfile::kTempSuffix).c_str(), kRecordSize)) {
+    if (!message && openFirst &&
+        !kem_file_open(&newId, (Path() + dbfile::kTempSuffix).c_str(), kRecordSize)) {
         status = kem_file_status(newId);
         kem_file_close(newId);
         newId = 0;

@@ -11,7 +11,9 @@ namespace dbfile {
 
 namespace {
 
-int32_t Errno() { return errno != 0 ? errno : EIO; }
+int32_t Errno() {
+    return errno != 0 ? errno : EIO;
+}
 
 } // namespace
 

@@ -68,7 +68,9 @@ private:
 // ..., end marker) begins at a record number.
 class Stages {
 public:
-    void Begin(int64_t firstRecno, const char* message) { stages_.push_back({firstRecno, message}); }
+    void Begin(int64_t firstRecno, const char* message) {
+        stages_.push_back({firstRecno, message});
+    }
     const char* MessageFor(int64_t recno) const;
     const char* Last() const { return stages_.empty() ? "" : stages_.back().message; }
 

@@ -52,12 +52,9 @@ const Section kAccountsSection{"! Accounts",
                                 {9, "LastStatementDate"},
                                 {10, "LastEndingBalance"},
                                 {21, "ColHdgs"}}};
-const Section kPayeesSection{"! Payees",
-                             {{1, "Message Type"},
-                              {2, "Name"},
-                              {3, "Comment"},
-                              {5, "EC Customer"},
-                              {4, "SpecialInternal"}}};
+const Section kPayeesSection{
+    "! Payees",
+    {{1, "Message Type"}, {2, "Name"}, {3, "Comment"}, {5, "EC Customer"}, {4, "SpecialInternal"}}};
 const Section kVatRatesSection{"! VatRates",
                                {{1, "Message Type"},
                                 {5, "Order"},
@@ -96,8 +93,7 @@ public:
     explicit FixWriter(TextOutput& out) : out_(out) {}
 
     void BeginSection(const Section& section) {
-        if (sections_++ > 0)
-            out_.WriteLine("!");
+        if (sections_++ > 0) out_.WriteLine("!");
         out_.WriteLine(section.title);
         char line[80];
         for (const Column& c : section.columns) {
@@ -129,8 +125,7 @@ template <std::size_t N> void SetText(FixMessage& m, int tag, const char (&field
 }
 
 void WhenSet(FixMessage& m, int tag, uint8_t flag) {
-    if (flag)
-        m.SetFlag(tag, true);
+    if (flag) m.SetFlag(tag, true);
 }
 
 std::string_view LinkedName(const RecordNode* node) {
@@ -166,8 +161,7 @@ void WriteOptions(FixWriter& w, const Options& o) {
 void WriteCategories(FixWriter& w, const RecordList& list) {
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const CategoryRecord& c = n->image.category;
-        if (c.type != REC_CATEGORY || c.CategoryType == 0 || n->useCount <= 0)
-            continue;
+        if (c.type != REC_CATEGORY || c.CategoryType == 0 || n->useCount <= 0) continue;
         FixMessage& m = w.Begin("C");
         SetText(m, FIX_SYMBOL, c.Name);
         SetText(m, FIX_TEXT, c.Comment);
@@ -181,8 +175,7 @@ void WriteCategories(FixWriter& w, const RecordList& list) {
 void WriteAccounts(FixWriter& w, const RecordList& list) {
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const AccountRecord& a = n->image.account;
-        if (a.type != REC_ACCOUNT)
-            continue;
+        if (a.type != REC_ACCOUNT) continue;
         FixMessage& m = w.Begin("A");
         SetText(m, FIX_SYMBOL, a.Name);
         SetText(m, FIX_TEXT, a.Comment);
@@ -208,8 +201,7 @@ void WriteAccounts(FixWriter& w, const RecordList& list) {
 void WritePayees(FixWriter& w, const RecordList& list) {
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const PayeeRecord& p = n->image.payee;
-        if (p.type != REC_PAYEE)
-            continue;
+        if (p.type != REC_PAYEE) continue;
         FixMessage& m = w.Begin("P");
         SetText(m, FIX_SYMBOL, p.Name);
         SetText(m, FIX_TEXT, p.DefaultCategory);
@@ -222,16 +214,13 @@ void WritePayees(FixWriter& w, const RecordList& list) {
 void WriteVatRates(FixWriter& w, const RecordList& list) {
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const VatRateRecord& v = n->image.vatRate;
-        if (v.type != REC_VATRATE)
-            continue;
+        if (v.type != REC_VATRATE) continue;
         FixMessage& m = w.Begin("V");
         SetText(m, FIX_ACCOUNT_TYPE, v.Order);
         SetText(m, FIX_SYMBOL, v.DisplayAs);
         m.SetAmount(FIX_VAT_RATE, v.Percentage);
-        if (static_cast<unsigned char>(v.Comment[0]) >= ' ')
-            SetText(m, FIX_TEXT, v.Comment);
-        if (v.SpecialInternal != 0)
-            m.SetInt(FIX_TYPE, v.SpecialInternal);
+        if (static_cast<unsigned char>(v.Comment[0]) >= ' ') SetText(m, FIX_TEXT, v.Comment);
+        if (v.SpecialInternal != 0) m.SetInt(FIX_TYPE, v.SpecialInternal);
         WhenSet(m, FIX_CATEGORY, v.Default);
         w.End();
     }
@@ -240,8 +229,7 @@ void WriteVatRates(FixWriter& w, const RecordList& list) {
 void WriteRegulars(FixWriter& w, const RecordList& list) {
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const RegularTransactionRecord& r = n->image.regular;
-        if (r.type != REC_REGULAR)
-            continue;
+        if (r.type != REC_REGULAR) continue;
         FixMessage& m = w.Begin("R");
         m.SetInt(FIX_DATE, r.last_executed);
         m.SetInt(FIX_FREQUENCY, r.frequency);
@@ -259,16 +247,12 @@ void WriteRegulars(FixWriter& w, const RecordList& list) {
 void WriteTransactions(FixWriter& w, const RecordList& list) {
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const TransactionRecord& t = n->image.transaction;
-        if (t.type != REC_TRANSACTION)
-            continue;
+        if (t.type != REC_TRANSACTION) continue;
         FixMessage& m = w.Begin("T");
         m.SetInt(FIX_DATE, t.tx_date);
-        if (t.account)
-            m.Set(FIX_ACCOUNT, LinkedName(t.account));
-        if (t.payee)
-            m.Set(FIX_PAYEE, LinkedName(t.payee));
-        if (t.category)
-            m.Set(FIX_CATEGORY, LinkedName(t.category));
+        if (t.account) m.Set(FIX_ACCOUNT, LinkedName(t.account));
+        if (t.payee) m.Set(FIX_PAYEE, LinkedName(t.payee));
+        if (t.category) m.Set(FIX_CATEGORY, LinkedName(t.category));
         SetText(m, FIX_TEXT, t.Comment);
         WhenSet(m, FIX_RECONCILED, t.Reconciled);
         m.SetInt(FIX_AMOUNT_TYPE, t.AmountType);
@@ -284,7 +268,9 @@ template <std::size_t N> void GetText(const FixMessage& m, int tag, char (&field
     SetField(field, m.Get(tag));
 }
 
-int16_t GetShort(std::string_view text) { return static_cast<int16_t>(FixReadInt(text)); }
+int16_t GetShort(std::string_view text) {
+    return static_cast<int16_t>(FixReadInt(text));
+}
 
 void ReadOptions(const FixMessage& m, Options& o) {
     o.InstallationDate = m.GetInt(FIX_DATE);
@@ -374,11 +360,9 @@ void ReadRegular(const FixMessage& m, DataSet& data) {
 }
 
 RecordNode* FindLinked(const RecordList& list, std::string_view value) {
-    if (value.empty())
-        return nullptr;
+    if (value.empty()) return nullptr;
     const unsigned char first = static_cast<unsigned char>(value[0]);
-    if (first < ' ' || first >= 0x7F)
-        return nullptr;
+    if (first < ' ' || first >= 0x7F) return nullptr;
     return list.Find(StoredText(value, kNameField));
 }
 
@@ -397,10 +381,8 @@ void ReadTransaction(const FixMessage& m, DataSet& data) {
     t.GrossAmount = m.GetAmount(FIX_GROSS_AMOUNT);
     t.VatAmount = m.GetAmount(FIX_VAT_AMOUNT);
     t.vatRate = data.vatRates.FindVatRateForAmounts(t.GrossAmount, t.VatAmount);
-    if (t.category == nullptr)
-        t.category = data.categories.Find("Undefined");
-    if (t.payee == nullptr)
-        t.payee = data.payees.Find("Undefined");
+    if (t.category == nullptr) t.category = data.categories.Find("Undefined");
+    if (t.payee == nullptr) t.payee = data.payees.Find("Undefined");
     RecordNode* node = data.transactions.InsertByDate(img);
     RecordList::AdjustUseCounts(node->image, +1);
 }
@@ -415,8 +397,7 @@ void ClearRecordNumbers(RecordList& list) {
 int32_t App::DoExPortFIX(Books& books, const std::string& path) {
     kem_app_trace(4, "App::DoExPortFIX");
     TextOutput out(books.port);
-    if (!out.OpenOutput(path))
-        return out.Status();
+    if (!out.OpenOutput(path)) return out.Status();
 
     const std::string date = kem_format_date(kem_today(), "DD-MMMM-YYYY, ");
     const std::string time = kem_format_time(kem_time_of_day(), "HH:MM");
@@ -449,8 +430,7 @@ void ReadFix(DataSet& data, LineReader& reader) {
     FixMessage m;
     while (reader.ReadLine()) {
         const std::string_view line = reader.Line();
-        if (line[0] == '!')
-            continue;
+        if (line[0] == '!') continue;
         DecodeMsg(line, m);
         const std::string_view kind = m.Get(FIX_MSG_TYPE);
         switch (kind.empty() ? '\0' : kind[0]) {
@@ -483,8 +463,7 @@ void ReadFix(DataSet& data, LineReader& reader) {
 
 int32_t RestoreFix(Books& books, const std::string& path) {
     LineReader reader(books.port);
-    if (!reader.OpenInput(path))
-        return reader.ErrorStatus();
+    if (!reader.OpenInput(path)) return reader.ErrorStatus();
 
     books.db.Close();
     Database::DoBackup(books.db, books.BackupFolder());

@@ -11,18 +11,20 @@
 namespace {
 
 const char* const kTagNames[] = {
-    "Unknown",  "MsgType",           "Symbol",         "Text",         "Type",
-    "AccountType", "CanReconcile",   "VAYisApplicable", "ExclInCashFlow", "LastStatementDate",
-    "LastEndingBalance", "Date",     "frequency",      "account",      "payee",
-    "category", "AmountType",        "GrossAmount",    "VATrate",      "Reconciled",
-    "VATamount", "Num Repeats",      "Value",
+    "Unknown",           "MsgType",      "Symbol",          "Text",           "Type",
+    "AccountType",       "CanReconcile", "VAYisApplicable", "ExclInCashFlow", "LastStatementDate",
+    "LastEndingBalance", "Date",         "frequency",       "account",        "payee",
+    "category",          "AmountType",   "GrossAmount",     "VATrate",        "Reconciled",
+    "VATamount",         "Num Repeats",  "Value",
 };
 
 bool IsCountTag(int tag) {
     return tag == FIX_NUM_REPEATS || tag == FIX_DISPLAY_WIDTHS || tag == FIX_ENTRY_WIDTHS;
 }
 
-bool IsBlank(unsigned char c) { return c <= ' '; }
+bool IsBlank(unsigned char c) {
+    return c <= ' ';
+}
 
 std::string_view CutValue(std::string_view value) {
     return value.substr(0, std::min(value.size(), kFixValueMax));
@@ -31,16 +33,26 @@ std::string_view CutValue(std::string_view value) {
 } // namespace
 
 const char* FixTagName(int tag) {
-    if (tag < 0 || tag >= static_cast<int>(std::size(kTagNames)))
-        return kTagNames[0];
+    if (tag < 0 || tag >= static_cast<int>(std::size(kTagNames))) return kTagNames[0];
     return kTagNames[tag];
 }
 
 int FixMessage::Position(int tag) const {
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].tag == tag)
-            return static_cast<int>(i);
+    for (std::size_t i = 0; i < count_; ++i)
+        if (fields_[i].tag == tag) return static_cast<int>(i);
     return -1;
+}
+
+FixField& FixMessage::Insert(std::size_t at, int tag, std::string_view value) {
+    if (count_ == fields_.size()) fields_.emplace_back();
+    // Rotate the spare slot at the end into place, keeping its storage.
+    for (std::size_t i = count_; i > at; --i)
+        std::swap(fields_[i], fields_[i - 1]);
+    ++count_;
+    FixField& f = fields_[at];
+    f.tag = tag;
+    f.value.assign(value);
+    return f;
 }
 
 void FixMessage::Set(int tag, std::string_view value) {
@@ -55,28 +67,28 @@ void FixMessage::Set(int tag, std::string_view value) {
         return;
     }
     at = IsCountTag(tag) ? -1 : Position(FIX_NUM_REPEATS);
-    if (at < 0)
-        fields_.push_back(FixField{tag, std::string(value)});
-    else
-        fields_.insert(fields_.begin() + at, FixField{tag, std::string(value)});
+    Insert(at < 0 ? count_ : static_cast<std::size_t>(at), tag, value);
 }
 
 void FixMessage::SetInt(int tag, int64_t value) {
     char text[24];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    Set(tag, text);
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    Set(tag, std::string_view(text, end - text));
 }
 
-void FixMessage::SetFlag(int tag, bool set) { Set(tag, set ? "Y" : "F"); }
+void FixMessage::SetFlag(int tag, bool set) {
+    Set(tag, set ? "Y" : "F");
+}
 
 void FixMessage::SetAmount(int tag, double amount) {
-    char text[400]; // "%.2f" of the largest double has 309 digits before the point
-    std::snprintf(text, sizeof text, "%.2f", amount);
-    Set(tag, text);
+    char text[400]; // two decimals of the largest double: 309 digits before the point
+    const auto result =
+        std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 2);
+    Set(tag, std::string_view(text, result.ptr - text));
 }
 
 void FixMessage::AddGroupValue(std::string_view value) {
-    fields_.push_back(FixField{FIX_VALUE, std::string(CutValue(value))});
+    Insert(count_, FIX_VALUE, CutValue(value));
 }
 
 void FixMessage::Store(int tag, std::string_view value) {
@@ -91,11 +103,17 @@ std::string_view FixMessage::Get(int tag) const {
     return at < 0 ? std::string_view() : std::string_view(fields_[at].value);
 }
 
-bool FixMessage::Has(int tag) const { return Position(tag) >= 0; }
+bool FixMessage::Has(int tag) const {
+    return Position(tag) >= 0;
+}
 
-int32_t FixMessage::GetInt(int tag) const { return FixReadInt(Get(tag)); }
+int32_t FixMessage::GetInt(int tag) const {
+    return FixReadInt(Get(tag));
+}
 
-double FixMessage::GetAmount(int tag) const { return FixReadNumber(Get(tag)); }
+double FixMessage::GetAmount(int tag) const {
+    return FixReadNumber(Get(tag));
+}
 
 bool FixMessage::GetFlag(int tag) const {
     const std::string_view v = Get(tag);
@@ -104,13 +122,10 @@ bool FixMessage::GetFlag(int tag) const {
 
 std::string_view FixMessage::GroupValue(int countTag, int n) const {
     int at = Position(countTag);
-    if (at < 0)
-        return {};
-    for (std::size_t i = at + 1; i < fields_.size(); ++i) {
-        if (fields_[i].tag != FIX_VALUE)
-            continue;
-        if (n-- == 0)
-            return fields_[i].value;
+    if (at < 0) return {};
+    for (std::size_t i = at + 1; i < count_; ++i) {
+        if (fields_[i].tag != FIX_VALUE) continue;
+        if (n-- == 0) return fields_[i].value;
     }
     return {};
 }
@@ -118,16 +133,16 @@ std::string_view FixMessage::GroupValue(int countTag, int n) const {
 int EncodeMsg(const FixMessage& message, std::string& out) {
     out.clear();
     char tag[16];
-    for (const FixField& f : message.Fields()) {
-        if (f.value.empty())
-            continue;
-        const int len = std::snprintf(tag, sizeof tag, "%d=", f.tag);
-        out.append(tag, len);
+    for (std::size_t i = 0; i < message.Size(); ++i) {
+        const FixField& f = message.Field(i);
+        if (f.value.empty()) continue;
+        char* end = std::to_chars(tag, tag + sizeof tag - 1, f.tag).ptr;
+        *end++ = '=';
+        out.append(tag, end - tag);
         out.append(f.value);
         out.push_back('\x01');
     }
-    if (!out.empty())
-        out.pop_back();
+    if (!out.empty()) out.pop_back();
     if (out.size() > kFixLineMax) {
         const std::size_t needed = out.size() + 1;
         out.resize(kFixLineMax);
@@ -152,8 +167,7 @@ int DecodeMsg(std::string_view line, FixMessage& message) {
                 tag = tag * 10 + (line[pos] - '0');
             ++pos;
         }
-        if (pos >= n || line[pos] != '=')
-            return static_cast<int>(pos) + 1;
+        if (pos >= n || line[pos] != '=') return static_cast<int>(pos) + 1;
         const std::size_t start = ++pos;
         while (pos < n && !(line[pos] >= 0x01 && line[pos] <= 0x1F))
             ++pos;
@@ -161,8 +175,7 @@ int DecodeMsg(std::string_view line, FixMessage& message) {
         while (!value.empty() && value.back() == ' ')
             value.remove_suffix(1);
         message.Store(tag, value);
-        if (pos >= n || pos + 1 >= n)
-            return 0;
+        if (pos >= n || pos + 1 >= n) return 0;
         ++pos;
     }
 }
@@ -190,27 +203,20 @@ double FixReadNumber(std::string_view text) {
         fracEnd = i;
     }
     for (; i < n; ++i)
-        if (!IsBlank(at(i)))
-            return 0;
-    if (intEnd == intStart && fracEnd == fracStart)
-        return 0;
-    // Digits, point, digits: from_chars rounds correctly and ignores the locale, so "%.2f" reads
-    // back as the same double.
-    std::string digits;
-    digits.reserve(fracEnd - intStart + 2);
-    digits.append(text.substr(intStart, intEnd - intStart));
-    if (digits.empty())
-        digits.push_back('0');
-    if (fracEnd > fracStart) {
-        digits.push_back('.');
-        digits.append(text.substr(fracStart, fracEnd - fracStart));
-    }
+        if (!IsBlank(at(i))) return 0;
+    if (intEnd == intStart && fracEnd == fracStart) return 0;
+    // Only digits and one point are left, which from_chars reads with correct rounding and
+    // without regard to the locale, so "%.2f" reads back as the same double.
     double value = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const char* first = text.data() + intStart;
+    const char* last = text.data() + (fracEnd > fracStart ? fracEnd : intEnd);
+    const auto result = std::from_chars(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
-        // Too large gives infinity, too small (only zeros before the point) gives 0.
-        const bool large = digits.find_first_of("123456789") < digits.find('.');
-        value = large ? std::numeric_limits<double>::infinity() : 0.0;
+        // Too large gives infinity, too small (no digit but 0 before the point) gives 0.
+        const std::string_view whole = text.substr(intStart, intEnd - intStart);
+        value = whole.find_first_not_of('0') != std::string_view::npos
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
     } else if (result.ec != std::errc()) {
         return 0;
     }
@@ -219,9 +225,7 @@ double FixReadNumber(std::string_view text) {
 
 int32_t FixReadInt(std::string_view text) {
     const double v = FixReadNumber(text);
-    if (!(v > std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (!(v < std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
+    if (!(v > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (!(v < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(v);
 }

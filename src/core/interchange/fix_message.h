@@ -59,8 +59,11 @@ struct FixField {
 
 class FixMessage {
 public:
-    void Clear() { fields_.clear(); }
-    const std::vector<FixField>& Fields() const { return fields_; }
+    // Emptied messages keep their fields' storage, so a reader or writer that reuses one message
+    // does not allocate per record.
+    void Clear() { count_ = 0; }
+    std::size_t Size() const { return count_; }
+    const FixField& Field(std::size_t i) const { return fields_[i]; }
 
     // Replaces the value of a field already present; a new field goes at the end, but in front
     // of a group counted by tag 21. Count fields (21, 32, 33) always go at the end.
@@ -76,9 +79,9 @@ public:
     // The value of the first field with tag, empty when absent.
     std::string_view Get(int tag) const;
     bool Has(int tag) const;
-    int32_t GetInt(int tag) const;    // absent or not a number: 0
-    double GetAmount(int tag) const;  // absent or not a number: 0
-    bool GetFlag(int tag) const;      // set when the value begins with "Y" or "T"
+    int32_t GetInt(int tag) const;   // absent or not a number: 0
+    double GetAmount(int tag) const; // absent or not a number: 0
+    bool GetFlag(int tag) const;     // set when the value begins with "Y" or "T"
     // The n-th (0-based) tag-22 field after the count field countTag; empty when absent.
     std::string_view GroupValue(int countTag, int n) const;
 
@@ -87,7 +90,9 @@ public:
 
 private:
     int Position(int tag) const;
-    std::vector<FixField> fields_;
+    FixField& Insert(std::size_t at, int tag, std::string_view value);
+    std::vector<FixField> fields_; // the first count_ are the message
+    std::size_t count_ = 0;
 };
 
 // Writes every field with a value as "tag=value", separated by 0x01 (none after the last),

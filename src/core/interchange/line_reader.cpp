@@ -11,7 +11,9 @@ constexpr std::size_t kBufferSize = 1 << 18;
 
 // Blanks and control characters; bytes of 0x80 and above are text (the pound sign of a QIF
 // split line among them).
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 } // namespace
 
@@ -65,8 +67,7 @@ bool LineReader::OpenMemory(std::string_view text) {
 }
 
 void LineReader::Close() {
-    if (file_ != nullptr)
-        std::fclose(file_);
+    if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     open_ = false;
     data_ = nullptr;
@@ -76,8 +77,7 @@ void LineReader::Close() {
 }
 
 bool LineReader::Fill() {
-    if (eof_ || file_ == nullptr || end_ - pos_ > kMaxLine)
-        return true;
+    if (eof_ || file_ == nullptr || end_ - pos_ > kMaxLine) return true;
     // Keep the unread bytes and top the buffer up behind them.
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
@@ -93,43 +93,37 @@ bool LineReader::Fill() {
                 return false;
             }
         }
-        if (end_ - pos_ > kMaxLine)
-            break;
+        if (end_ - pos_ > kMaxLine) break;
     }
     return true;
 }
 
 // One physical line, at most kMaxLine characters including its line end.
 bool LineReader::ReadPiece(std::string_view& piece) {
-    if (!open_ || !Fill() || pos_ >= end_)
-        return false;
+    if (!open_ || !Fill() || pos_ >= end_) return false;
     const std::size_t avail = std::min(end_ - pos_, kMaxLine);
     const char* start = data_ + pos_;
     const void* nl = std::memchr(start, '\n', avail);
     std::size_t len = nl ? static_cast<const char*>(nl) - start + 1 : avail;
     // A last line without its line end is not taken.
-    if (nl == nullptr && len < kMaxLine && eof_)
-        return false;
+    if (nl == nullptr && len < kMaxLine && eof_) return false;
     pos_ += len;
     ++lineNumber_;
     piece = std::string_view(start, len);
     // A zero byte ends the text of the line.
     const void* zero = std::memchr(start, '\0', len);
-    if (zero != nullptr)
-        piece = piece.substr(0, static_cast<const char*>(zero) - start);
+    if (zero != nullptr) piece = piece.substr(0, static_cast<const char*>(zero) - start);
     return true;
 }
 
 bool LineReader::ReadLine() {
-    if (stopped_)
-        return false;
+    if (stopped_) return false;
     std::string_view piece;
     while (ReadPiece(piece)) {
         std::size_t b = 0, e = piece.size();
         while (b < e && IsBlank(piece[b]))
             ++b;
-        if (b == e)
-            continue;
+        if (b == e) continue;
         while (IsBlank(piece[e - 1]))
             --e;
         line_ = piece.substr(b, e - b);
@@ -147,6 +141,5 @@ void LineReader::ReportLineError(std::string_view text, int32_t status) {
     message.append(text);
     port_.ShowStatus(message);
     stopped_ = true;
-    if (errorStatus_ == 0)
-        errorStatus_ = status != 0 ? status : KEM_S_FILE_ORGANISATION;
+    if (errorStatus_ == 0) errorStatus_ = status != 0 ? status : KEM_S_FILE_ORGANISATION;
 }

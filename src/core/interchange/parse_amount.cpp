@@ -22,8 +22,7 @@ double ParseAmount(std::string_view text) {
         const unsigned char c = at(i);
         if (c >= '0' && c <= '9') {
             value = value * 10 + (c - '0');
-            if (afterPoint)
-                ++decimals;
+            if (afterPoint) ++decimals;
         } else if (c == '.') {
             afterPoint = true;
         }
@@ -35,7 +34,6 @@ double ParseAmount(std::string_view text) {
 }
 
 double ParseAmount(const char* text) {
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
     return ParseAmount(std::string_view(text, std::strlen(text)));
 }

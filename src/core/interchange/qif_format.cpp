@@ -7,6 +7,7 @@
 #include "core/runtime/trace.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -29,19 +30,36 @@ public:
         line_.append(text);
         out_.WriteLine(line_);
     }
-    void Amount(const char* prefix, double amount) {
-        char text[400]; // "%.2f" of the largest double has 309 digits before the point
-        const int n = std::snprintf(text, sizeof text, "%s%.2f", prefix, amount);
-        out_.WriteLine(std::string_view(text, n));
+    // A code and an amount with two decimals ("%.2f").
+    void Amount(char code, double amount) {
+        char text[400]; // the largest double has 309 digits before the point
+        text[0] = code;
+        const auto r =
+            std::to_chars(text + 1, text + sizeof text, amount, std::chars_format::fixed, 2);
+        out_.WriteLine(std::string_view(text, r.ptr - text));
+    }
+    // A code and a date; consecutive transactions mostly share their date.
+    void Date(char code, int32_t day, const char* pattern) {
+        if (day != lastDay_ || pattern != lastPattern_) {
+            lastDay_ = day;
+            lastPattern_ = pattern;
+            kem_format_date(dateText_, day, pattern);
+        }
+        Line(code, dateText_);
     }
 
 private:
     TextOutput& out_;
     std::string line_;
+    int32_t lastDay_ = -1;
+    const char* lastPattern_ = nullptr;
+    char dateText_[KEM_DATE_TEXT_SIZE] = {};
 };
 
 // Optional texts are written when their first character is above the control characters.
-bool HasText(const char* field) { return static_cast<unsigned char>(field[0]) > 31; }
+bool HasText(const char* field) {
+    return static_cast<unsigned char>(field[0]) > 31;
+}
 
 double SignedAmount(int32_t amountType, double gross) {
     return amountType == AMOUNT_CREDIT ? gross : -gross;
@@ -51,11 +69,9 @@ void ExportCategories(QifWriter& w, const RecordList& list) {
     w.Line("!Type:Cat");
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const CategoryRecord& c = n->image.category;
-        if (c.type != REC_CATEGORY || c.CategoryType == 0 || n->useCount <= 0)
-            continue;
+        if (c.type != REC_CATEGORY || c.CategoryType == 0 || n->useCount <= 0) continue;
         w.Line('N', FieldText(c.Name));
-        if (HasText(c.Comment))
-            w.Line('D', FieldText(c.Comment));
+        if (HasText(c.Comment)) w.Line('D', FieldText(c.Comment));
         if (c.CategoryType == 1)
             w.Line("I");
         else if (c.CategoryType == 2)
@@ -72,13 +88,11 @@ void ExportAccountList(QifWriter& w, const RecordList& list) {
     w.Line("!Account");
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const AccountRecord& a = n->image.account;
-        if (a.type != REC_ACCOUNT)
-            continue;
+        if (a.type != REC_ACCOUNT) continue;
         w.Line('N', FieldText(a.Name));
         const bool known = a.AccountType >= 0 && a.AccountType < 5;
         w.Line(known ? kTypeLines[a.AccountType] : "TExpense");
-        if (HasText(a.Comment))
-            w.Line('D', FieldText(a.Comment));
+        if (HasText(a.Comment)) w.Line('D', FieldText(a.Comment));
         w.Line("^");
     }
     w.Line("!Clear:AutoSwitch");
@@ -88,13 +102,10 @@ void ExportPayees(QifWriter& w, const RecordList& list) {
     w.Line("!Type:Payee");
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const PayeeRecord& p = n->image.payee;
-        if (p.type != REC_PAYEE || p.SpecialInternal || n->useCount <= 0)
-            continue;
+        if (p.type != REC_PAYEE || p.SpecialInternal || n->useCount <= 0) continue;
         w.Line('N', FieldText(p.Name));
-        if (HasText(p.DefaultCategory))
-            w.Line('D', FieldText(p.DefaultCategory));
-        if (p.ECCustomer)
-            w.Line("EC");
+        if (HasText(p.DefaultCategory)) w.Line('D', FieldText(p.DefaultCategory));
+        if (p.ECCustomer) w.Line("EC");
         w.Line("^");
     }
 }
@@ -103,17 +114,14 @@ void ExportVatRates(QifWriter& w, const RecordList& list) {
     w.Line("!Type:VatRate");
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const VatRateRecord& v = n->image.vatRate;
-        if (v.type != REC_VATRATE || v.SpecialInternal != VAT_ORDINARY)
-            continue;
+        if (v.type != REC_VATRATE || v.SpecialInternal != VAT_ORDINARY) continue;
         w.Line('O', FieldText(v.Order));
         w.Line('N', FieldText(v.DisplayAs));
-        if (HasText(v.Comment))
-            w.Line('D', FieldText(v.Comment));
+        if (HasText(v.Comment)) w.Line('D', FieldText(v.Comment));
         char text[400];
         const int len = std::snprintf(text, sizeof text, "V%0.1lf", v.Percentage);
         w.Line(std::string_view(text, len));
-        if (v.Default)
-            w.Line("XX");
+        if (v.Default) w.Line("XX");
         w.Line("^");
     }
 }
@@ -122,16 +130,13 @@ void ExportRegulars(QifWriter& w, const RecordList& list) {
     w.Line("!Type:Regular");
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const RegularTransactionRecord& r = n->image.regular;
-        if (r.type != REC_REGULAR)
-            continue;
-        w.Line('D', kem_format_date(r.last_executed, "NN/DD/YY"));
-        if (r.frequency == 0)
-            w.Line("FM");
-        w.Amount("U", SignedAmount(r.AmountType, r.GrossAmount));
+        if (r.type != REC_REGULAR) continue;
+        w.Date('D', r.last_executed, "NN/DD/YY");
+        if (r.frequency == 0) w.Line("FM");
+        w.Amount('U', SignedAmount(r.AmountType, r.GrossAmount));
         w.Line('A', FieldText(r.account));
         w.Line('P', FieldText(r.payee));
-        if (HasText(r.Comment))
-            w.Line('M', FieldText(r.Comment));
+        if (HasText(r.Comment)) w.Line('M', FieldText(r.Comment));
         w.Line('L', FieldText(r.category));
         w.Line('V', FieldText(r.VatRate));
         w.Line("^");
@@ -139,21 +144,15 @@ void ExportRegulars(QifWriter& w, const RecordList& list) {
 }
 
 void ExportTransaction(QifWriter& w, const TransactionRecord& t) {
-    char date[KEM_DATE_TEXT_SIZE];
-    kem_format_date(date, t.tx_date, "NN/DD'YY");
-    w.Line('D', date);
-    w.Amount("U", SignedAmount(t.AmountType, t.GrossAmount));
-    if (t.Reconciled)
-        w.Line("CR");
-    if (t.payee)
-        w.Line('P', FieldText(t.payee->image.payee.Name));
-    if (static_cast<unsigned char>(t.Comment[0]) >= ' ')
-        w.Line('M', FieldText(t.Comment));
-    if (t.category)
-        w.Line('L', FieldText(t.category->image.category.Name));
+    w.Date('D', t.tx_date, "NN/DD'YY");
+    w.Amount('U', SignedAmount(t.AmountType, t.GrossAmount));
+    if (t.Reconciled) w.Line("CR");
+    if (t.payee) w.Line('P', FieldText(t.payee->image.payee.Name));
+    if (static_cast<unsigned char>(t.Comment[0]) >= ' ') w.Line('M', FieldText(t.Comment));
+    if (t.category) w.Line('L', FieldText(t.category->image.category.Name));
     // The VAT travels as a split line of its own: the pound sign (0xA3) and the amount.
     w.Line("SVAT");
-    w.Amount("\xA3", t.VatAmount);
+    w.Amount('\xA3', t.VatAmount);
     w.Line("^");
 }
 
@@ -161,18 +160,15 @@ void ExportTransactions(QifWriter& w, const DataSet& data) {
     // One pass sorts the transactions by account, keeping date order within each.
     std::vector<const RecordNode*> accounts;
     for (const RecordNode* n = data.accounts.First(); n; n = n->next)
-        if (n->image.type() == REC_ACCOUNT)
-            accounts.push_back(n);
+        if (n->image.type() == REC_ACCOUNT) accounts.push_back(n);
     std::unordered_map<const RecordNode*, std::vector<const TransactionRecord*>> byAccount;
     for (const RecordNode* a : accounts)
         byAccount[a];
     for (const RecordNode* n = data.transactions.First(); n; n = n->next) {
         const TransactionRecord& t = n->image.transaction;
-        if (t.type != REC_TRANSACTION || t.account == nullptr)
-            continue;
+        if (t.type != REC_TRANSACTION || t.account == nullptr) continue;
         auto it = byAccount.find(t.account);
-        if (it != byAccount.end())
-            it->second.push_back(&t);
+        if (it != byAccount.end()) it->second.push_back(&t);
     }
     for (const RecordNode* a : accounts) {
         const AccountRecord& account = a->image.account;
@@ -190,8 +186,16 @@ void ExportTransactions(QifWriter& w, const DataSet& data) {
 
 // ---- import -----------------------------------------------------------------------------------
 
-enum class Mode { None, Categories, AccountList, AccountHeader, Payees, VatRates, Transactions,
-                  Regulars };
+enum class Mode {
+    None,
+    Categories,
+    AccountList,
+    AccountHeader,
+    Payees,
+    VatRates,
+    Transactions,
+    Regulars
+};
 
 constexpr std::size_t kShortText = 20; // names, order keys, display texts
 constexpr std::size_t kLongText = 30;  // descriptions and memos
@@ -220,8 +224,7 @@ public:
         while (reader_.ReadLine()) {
             const std::string_view line = reader_.Line();
             if (line[0] == '!') {
-                if (!Header(line.substr(1)))
-                    reader_.ReportLineError("Unrecognised Command");
+                if (!Header(line.substr(1))) reader_.ReportLineError("Unrecognised Command");
             } else if (line[0] == '^') {
                 Apply();
                 count_ = 0;
@@ -240,14 +243,17 @@ private:
         } else if (StartsWith(h, "Option:AutoSwitch")) {
             mode_ = Mode::AccountList;
         } else if (StartsWith(h, "Account")) {
-            if (mode_ != Mode::AccountList)
-                mode_ = Mode::AccountHeader;
+            if (mode_ != Mode::AccountList) mode_ = Mode::AccountHeader;
         } else if (StartsWith(h, "Clear:AutoSwitch")) {
             mode_ = Mode::None;
         } else if (StartsWith(h, "Type:Payee")) {
             mode_ = Mode::Payees;
         } else if (StartsWith(h, "Type:VatRate")) {
             mode_ = Mode::VatRates;
+            // The built-in rates first, as a loaded file would have them: imported into empty
+            // books, the not-applicable and specific rates would otherwise never exist, and
+            // transactions without VAT would take the first imported rate.
+            data_.vatRates.EnsureVatRates();
         } else if (StartsWith(h, "Type:Bank") || StartsWith(h, "Type:Cash") ||
                    StartsWith(h, "Type:Expense") || StartsWith(h, "Type:CIS") ||
                    StartsWith(h, "Type:Salary")) {
@@ -328,8 +334,7 @@ private:
                 break;
             }
         }
-        if (!skip)
-            data_.categories.InsertAlphabetically(img);
+        if (!skip) data_.categories.InsertAlphabetically(img);
     }
 
     void Account() {
@@ -364,8 +369,7 @@ private:
         const Kind* kind = &kOther;
         const std::string text(value);
         for (const Kind& k : kKinds)
-            if (strcasecmp(text.c_str(), k.name) == 0)
-                kind = &k;
+            if (strcasecmp(text.c_str(), k.name) == 0) kind = &k;
         a.AccountType = kind->type;
         a.CanReconcile = kind->reconcile;
         a.VatIsApplicable = kind->vat;
@@ -477,8 +481,9 @@ private:
                 t.category = FindOrMake(data_.categories, l.value, made);
                 if (made && t.category) {
                     const std::string_view name = FieldText(t.category->image.category.Name);
-                    t.category->image.category.CategoryType =
-                        StartsWith(name, "VAT") ? 3 : StartsWith(name, "[") ? 0 : 2;
+                    t.category->image.category.CategoryType = StartsWith(name, "VAT") ? 3
+                                                              : StartsWith(name, "[") ? 0
+                                                                                      : 2;
                 }
                 break;
             }
@@ -489,16 +494,14 @@ private:
                 splitCategory = data_.categories.Find(l.value);
                 if (splitCategory == nullptr && StartsWith(l.value, "VAT")) {
                     splitCategory = data_.categories.Create(l.value);
-                    if (splitCategory)
-                        splitCategory->image.category.CategoryType = 3;
+                    if (splitCategory) splitCategory->image.category.CategoryType = 3;
                 }
                 if (splitCategory && (t.category == nullptr || CategoryTypeOf(t.category) == 3))
                     t.category = splitCategory;
                 break;
             case '$':
             case 0xA3:
-                if (splitCategory == nullptr)
-                    break;
+                if (splitCategory == nullptr) break;
                 ++splits;
                 if (CategoryTypeOf(splitCategory) == 3) {
                     vatTotal += ParseAmount(l.value);
@@ -516,12 +519,9 @@ private:
                 break;
             }
         }
-        if (t.category == nullptr)
-            t.category = data_.categories.Find("Undefined");
-        if (t.payee == nullptr)
-            t.payee = data_.payees.Find("Undefined");
-        if (account_ == nullptr)
-            return;
+        if (t.category == nullptr) t.category = data_.categories.Find("Undefined");
+        if (t.payee == nullptr) t.payee = data_.payees.Find("Undefined");
+        if (account_ == nullptr) return;
         if (vatTotal != 0 && otherTotal != 0) {
             t.VatAmount = std::fabs(vatTotal);
             t.vatRate = data_.vatRates.FindVatRateForAmounts(t.GrossAmount, vatTotal);
@@ -590,8 +590,7 @@ private:
 
 int32_t App::DoExPortQIF(Books& books, const std::string& path) {
     TextOutput out(books.port);
-    if (!out.OpenOutput(path))
-        return out.Status();
+    if (!out.OpenOutput(path)) return out.Status();
     kem_app_trace(4, "App::DoExPortQIF");
     QifWriter w(out);
     const DataSet& data = books.data;
@@ -604,12 +603,13 @@ int32_t App::DoExPortQIF(Books& books, const std::string& path) {
     return out.Close();
 }
 
-void ReadQif(DataSet& data, LineReader& reader) { QifReader(data, reader).Run(); }
+void ReadQif(DataSet& data, LineReader& reader) {
+    QifReader(data, reader).Run();
+}
 
 int32_t ImportQif(Books& books, const std::string& path) {
     LineReader reader(books.port);
-    if (!reader.OpenInput(path))
-        return reader.ErrorStatus();
+    if (!reader.OpenInput(path)) return reader.ErrorStatus();
     ReadQif(books.data, reader);
     reader.Close();
     books.port.MarkUnsaved();

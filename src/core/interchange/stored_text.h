@@ -11,8 +11,7 @@
 
 inline std::string StoredText(std::string_view text, std::size_t width) {
     std::string s = NarrowToAscii(text);
-    if (s.size() >= width)
-        s.resize(width - 1);
+    if (s.size() >= width) s.resize(width - 1);
     return s;
 }
 

@@ -17,8 +17,7 @@ void KeepPrevious(const std::string& path) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path, ec);
     // A folder of that name is left alone: creating the file then fails with a message.
-    if (ec || !fs::exists(st) || fs::is_directory(st))
-        return;
+    if (ec || !fs::exists(st) || fs::is_directory(st)) return;
     const std::string bak = path + "_bak";
     fs::remove(bak, ec);
     fs::rename(path, bak, ec);
@@ -26,12 +25,10 @@ void KeepPrevious(const std::string& path) {
 
 void EnsureFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return;
+    if (slash == std::string::npos || slash == 0) return;
     std::error_code ec;
     const std::string folder = path.substr(0, slash);
-    if (!fs::exists(folder, ec))
-        fs::create_directory(folder, ec);
+    if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
 }
 
 } // namespace
@@ -53,28 +50,23 @@ bool TextOutput::OpenOutput(const std::string& path) {
 }
 
 void TextOutput::Write(std::string_view text) {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     buffer_.append(text);
-    if (buffer_.size() >= kBufferSize)
-        Flush();
+    if (buffer_.size() >= kBufferSize) Flush();
 }
 
 void TextOutput::WriteLine(std::string_view text) {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     buffer_.append(text);
     buffer_.push_back('\n');
-    if (buffer_.size() >= kBufferSize)
-        Flush();
+    if (buffer_.size() >= kBufferSize) Flush();
 }
 
 void TextOutput::Flush() {
     std::size_t done = 0;
     while (done < buffer_.size()) {
         const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             Failed(n < 0 ? errno : ENOSPC);
             break;
@@ -94,11 +86,9 @@ void TextOutput::Failed(int err) {
 }
 
 int32_t TextOutput::Close() {
-    if (fd_ < 0)
-        return status_;
+    if (fd_ < 0) return status_;
     Flush();
-    if (::close(fd_) != 0)
-        Failed(errno);
+    if (::close(fd_) != 0) Failed(errno);
     fd_ = -1;
     return status_;
 }

@@ -45,9 +45,9 @@ TransferPair TransferMoney(Books& books, std::string_view fromName, std::string_
     DataSet& data = books.data;
     RecordNode* from = FindAccount(data, fromName);
     RecordNode* to = FindAccount(data, toName);
-    const char* refusal = !from         ? "Transfer Refused, FROM Account is not defined"
-                          : !to         ? "Transfer Refused, TO Account is not defined"
-                          : from == to  ? "Transfer Refused, FROM and TO Account are the same"
+    const char* refusal = !from        ? "Transfer Refused, FROM Account is not defined"
+                          : !to        ? "Transfer Refused, TO Account is not defined"
+                          : from == to ? "Transfer Refused, FROM and TO Account are the same"
                           : !(amount > 0) || !std::isfinite(amount)
                               ? "Transfer Refused, Amount must be more than 0"
                               : nullptr;
@@ -89,7 +89,8 @@ int PostBankCharges(Books& books, RecordNode* account, const ReconSetup& setup) 
     tx.payee = FindLive(data.payees, "Service Charges");
     tx.category = FindLive(data.categories, setup.chargeCategory);
     if (tx.category)
-        tx.vatRate = data.vatRates.FindVatRateByName(FieldText(tx.category->image.category.DefaultVatRate));
+        tx.vatRate =
+            data.vatRates.FindVatRateByName(FieldText(tx.category->image.category.DefaultVatRate));
     SetField(tx.Comment, "Bank Service Charges");
     tx.AmountType = AMOUNT_DEBIT;
 
@@ -97,7 +98,8 @@ int PostBankCharges(Books& books, RecordNode* account, const ReconSetup& setup) 
     const struct {
         double amount;
         int32_t date;
-    } charges[] = {{setup.charge1Amount, setup.charge1Date}, {setup.charge2Amount, setup.charge2Date}};
+    } charges[] = {{setup.charge1Amount, setup.charge1Date},
+                   {setup.charge2Amount, setup.charge2Date}};
     for (const auto& c : charges) {
         if (!(c.amount > 0) || !std::isfinite(c.amount)) continue;
         tx.tx_date = c.date;

@@ -24,8 +24,7 @@ struct ReconSetup {
 };
 
 // ending - opening + ticked payments - ticked deposits; within half a penny of zero it is 0.
-double ReconDifference(double opening, double ending, double paymentsTicked,
-                       double depositsTicked);
+double ReconDifference(double opening, double ending, double paymentsTicked, double depositsTicked);
 
 // Finish is allowed when the difference is 0, or when both balances are exactly 0.
 bool CanFinish(double difference, double opening, double ending);

@@ -17,16 +17,24 @@ bool IsNamed(int32_t type) {
     return type == REC_ACCOUNT || type == REC_CATEGORY || type == REC_PAYEE || type == REC_VATRATE;
 }
 
-std::string_view KeyText(const RecordImage& image) { return FieldText(image.key(), kKeyWidth); }
+std::string_view KeyText(const RecordImage& image) {
+    return FieldText(image.key(), kKeyWidth);
+}
 
 const char* Noun(int32_t type) {
     switch (type) {
-    case REC_ACCOUNT: return "Account";
-    case REC_CATEGORY: return "Category";
-    case REC_PAYEE: return "Name";
-    case REC_VATRATE: return "VAT Rate";
-    case REC_TRANSACTION: return "Transaction";
-    default: return "Record";
+    case REC_ACCOUNT:
+        return "Account";
+    case REC_CATEGORY:
+        return "Category";
+    case REC_PAYEE:
+        return "Name";
+    case REC_VATRATE:
+        return "VAT Rate";
+    case REC_TRANSACTION:
+        return "Transaction";
+    default:
+        return "Record";
     }
 }
 
@@ -56,7 +64,9 @@ RecordNode* InsertNamed(Books& books, RecordList& list, const RecordImage& image
     return existing;
 }
 
-bool Live(const RecordNode* node) { return node && node->image.type() != REC_DELETED; }
+bool Live(const RecordNode* node) {
+    return node && node->image.type() != REC_DELETED;
+}
 
 } // namespace
 
@@ -128,12 +138,16 @@ bool GridEdit(Books& books, const RecordImage& image, RecordNode* node) {
 bool CanDelete(const RecordNode* node) {
     if (!Live(node)) return false;
     switch (node->image.type()) {
-    case REC_TRANSACTION: return node->image.transaction.Reconciled == 0;
+    case REC_TRANSACTION:
+        return node->image.transaction.Reconciled == 0;
     case REC_ACCOUNT:
     case REC_CATEGORY:
-    case REC_PAYEE: return node->useCount < 1;
-    case REC_REGULAR: return true;
-    default: return false;
+    case REC_PAYEE:
+        return node->useCount < 1;
+    case REC_REGULAR:
+        return true;
+    default:
+        return false;
     }
 }
 

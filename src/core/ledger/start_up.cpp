@@ -141,7 +141,8 @@ bool CreateBuiltIns(DataSet& data) {
     for (const char* category : {"Bank Charges", "Undefined"})
         made |= Ensure(data.categories, category);
 
-    for (RecordNode* account = data.accounts.First(); account; account = RecordList::Next(account)) {
+    for (RecordNode* account = data.accounts.First(); account;
+         account = RecordList::Next(account)) {
         if (account->image.type() != REC_ACCOUNT) continue;
         const std::string name = TransferCategoryName(FieldText(account->image.account.Name));
         made |= Ensure(data.categories, name);
@@ -156,7 +157,8 @@ bool CreateBuiltIns(DataSet& data) {
 
 bool EnsureDefaultAccounts(DataSet& data) {
     if (!data.accounts.IsEmpty()) return false;
-    for (const char* name : {"Bank", "CIS", "Expenses", "Salary"}) data.accounts.Create(name);
+    for (const char* name : {"Bank", "CIS", "Expenses", "Salary"})
+        data.accounts.Create(name);
     return true;
 }
 

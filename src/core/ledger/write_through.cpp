@@ -6,7 +6,9 @@
 namespace Ledger {
 
 namespace {
-bool WriteThroughOn(const Books& books) { return books.data.options.AutoSaveManualEntries != 0; }
+bool WriteThroughOn(const Books& books) {
+    return books.data.options.AutoSaveManualEntries != 0;
+}
 } // namespace
 
 void WriteThrough(Books& books, const RecordImage& image) {
@@ -61,13 +63,20 @@ int32_t ArchiveOldData(Books& books, const std::string& path, int32_t cutoffDay)
 
 RecordList* ListFor(DataSet& data, int32_t type) {
     switch (type) {
-    case REC_ACCOUNT: return &data.accounts;
-    case REC_CATEGORY: return &data.categories;
-    case REC_PAYEE: return &data.payees;
-    case REC_TRANSACTION: return &data.transactions;
-    case REC_REGULAR: return &data.regulars;
-    case REC_VATRATE: return &data.vatRates;
-    default: return nullptr;
+    case REC_ACCOUNT:
+        return &data.accounts;
+    case REC_CATEGORY:
+        return &data.categories;
+    case REC_PAYEE:
+        return &data.payees;
+    case REC_TRANSACTION:
+        return &data.transactions;
+    case REC_REGULAR:
+        return &data.regulars;
+    case REC_VATRATE:
+        return &data.vatRates;
+    default:
+        return nullptr;
     }
 }
 

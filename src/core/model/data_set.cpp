@@ -7,7 +7,8 @@ namespace {
 constexpr const char* kUndefined = "undefined";
 
 // Copies a text field as stored, cut so that it fits the target with its terminator.
-template <std::size_t To, std::size_t From> void CopyField(char (&to)[To], const char (&from)[From]) {
+template <std::size_t To, std::size_t From>
+void CopyField(char (&to)[To], const char (&from)[From]) {
     const std::string_view text = FieldText(from);
     const std::size_t length = std::min(text.size(), To - 1);
     std::memcpy(to, text.data(), length);
@@ -21,9 +22,9 @@ std::string_view LinkedName(const RecordNode* node) {
 } // namespace
 
 DataSet::DataSet()
-    : accountTypes{"Bank", "Cash", "Expenses", "CIS", "Salary"},
-      categoryTypes{"Internal", "Income", "Expense", "VAT"}, amountTypes{"Debit", "Credit"},
-      frequencies{"Monthly"} {
+    : accountTypes{"Bank", "Cash", "Expenses", "CIS", "Salary"}, categoryTypes{"Internal", "Income",
+                                                                               "Expense", "VAT"},
+      amountTypes{"Debit", "Credit"}, frequencies{"Monthly"} {
     accounts.SetType(REC_ACCOUNT);
     categories.SetType(REC_CATEGORY);
     payees.SetType(REC_PAYEE);

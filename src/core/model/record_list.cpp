@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -54,15 +54,20 @@ inline void Trace(const char* text) {
     if (kem_app_switch[1]) kem_app_trace(1, text);
 }
 
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string LowerKey(std::string_view text) {
     std::string key(text);
-    for (char& c : key) c = Lower(c);
+    for (char& c : key)
+        c = Lower(c);
     return key;
 }
 
-std::string_view KeyText(const RecordImage& image) { return FieldText(image.key(), kKeyWidth); }
+std::string_view KeyText(const RecordImage& image) {
+    return FieldText(image.key(), kKeyWidth);
+}
 
 struct KeyHash {
     using is_transparent = void;
@@ -76,7 +81,8 @@ class LoweredText {
 public:
     explicit LoweredText(std::string_view text) {
         if (text.size() <= sizeof buffer_) {
-            for (std::size_t i = 0; i < text.size(); ++i) buffer_[i] = Lower(text[i]);
+            for (std::size_t i = 0; i < text.size(); ++i)
+                buffer_[i] = Lower(text[i]);
             view_ = {buffer_, text.size()};
         } else {
             long_ = LowerKey(text);
@@ -97,7 +103,7 @@ struct RecordList::Index {
     // Name-ordered lists. The list is in order of the key each entry was placed under; that is
     // its own key unless it was renamed in place (displaced) or appended out of order.
     std::unordered_map<std::string, RecordNode*, KeyHash, std::equal_to<>> first; // key -> first
-    std::map<std::string, RecordNode*, std::less<>> lastPlaced; // placed key -> last entry
+    std::map<std::string, RecordNode*, std::less<>> lastPlaced;   // placed key -> last entry
     std::unordered_map<const RecordNode*, std::string> displaced; // entry -> its placed key
 
     // Date-ordered lists: placed date -> last entry of that date (RecordNode::placedDate).
@@ -108,7 +114,8 @@ struct RecordList::Index {
     std::size_t chunkUsed = 0;
 
     ~Index() {
-        for (auto [chunk, nodes] : chunks) ReleaseChunk(chunk, nodes);
+        for (auto [chunk, nodes] : chunks)
+            ReleaseChunk(chunk, nodes);
     }
 
     void Clear() {
@@ -128,7 +135,9 @@ RecordList::RecordList() : index_(std::make_unique<Index>()) {}
 
 RecordList::~RecordList() = default;
 
-bool RecordList::ByDate() const { return type_ == REC_TRANSACTION || type_ == REC_REGULAR; }
+bool RecordList::ByDate() const {
+    return type_ == REC_TRANSACTION || type_ == REC_REGULAR;
+}
 
 void RecordList::SetType(int32_t type) {
     const bool wasByDate = ByDate();
@@ -146,7 +155,8 @@ RecordNode* RecordList::NewNode(const RecordImage& image) {
         ix.chunkUsed = 0;
     }
     // Built with its image in one pass: the first touch of fresh memory is the expensive part.
-    return new (ix.chunks.back().first + ix.chunkUsed++) RecordNode{.next = nullptr, .image = image};
+    return new (ix.chunks.back().first + ix.chunkUsed++)
+        RecordNode{.next = nullptr, .image = image};
 }
 
 void RecordList::LinkAfter(RecordNode* after, RecordNode* node) {
@@ -167,7 +177,8 @@ RecordNode* RecordList::Unlink(RecordNode* node, RecordNode* searchFrom) {
     RecordNode* pred = nullptr;
     if (head_ != node) {
         pred = searchFrom ? searchFrom : head_;
-        while (pred->next != node) pred = pred->next;
+        while (pred->next != node)
+            pred = pred->next;
     }
     (pred ? pred->next : head_) = node->next;
     if (tail_ == node) tail_ = pred;
@@ -271,7 +282,8 @@ RecordNode* RecordList::Append(const RecordImage& image) {
     RecordNode* node = NewNode(image);
     if (ByDate()) {
         const int32_t date = image.keyDate();
-        const int32_t placed = ix.lastOfDate.empty() ? date : std::max(date, ix.lastOfDate.rbegin()->first);
+        const int32_t placed =
+            ix.lastOfDate.empty() ? date : std::max(date, ix.lastOfDate.rbegin()->first);
         PlaceByDate(node, placed);
         return node;
     }
@@ -360,7 +372,9 @@ RecordNode* RecordList::Create(std::string_view text) {
     return InsertAlphabetically(image);
 }
 
-RecordNode* RecordList::FindDue() const { return FindDue(kem_today()); }
+RecordNode* RecordList::FindDue() const {
+    return FindDue(kem_today());
+}
 
 RecordNode* RecordList::FindDue(int32_t today) const {
     if (type_ != REC_REGULAR) return nullptr;
@@ -437,11 +451,13 @@ void RecordList::AdjustUseCounts(const RecordImage& transaction, int n) {
 }
 
 void RecordList::ClearBalances() {
-    for (RecordNode* p = head_; p; p = p->next) p->balance = 0;
+    for (RecordNode* p = head_; p; p = p->next)
+        p->balance = 0;
 }
 
 void RecordList::ClearMarks() {
-    for (RecordNode* p = head_; p; p = p->next) p->mark = 0;
+    for (RecordNode* p = head_; p; p = p->next)
+        p->mark = 0;
 }
 
 void RecordList::EnsureVatRates() {

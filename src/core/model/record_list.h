@@ -33,6 +33,7 @@ public:
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
 
+    // Types 7 and 8 are ordered by date, every other type by name (the key at offset 8).
     void SetType(int32_t type);
     int32_t Type() const { return type_; }
     bool IsEmpty() const { return head_ == nullptr; }
@@ -41,21 +42,41 @@ public:
     RecordNode* Last() const { return tail_; }
     std::size_t Size() const { return size_; }
 
+    // Operations marked "trace" write "RecordList::<name>" when trace switch 1 is on.
+
+    // At the tail, whatever the key (trace).
     RecordNode* Append(const RecordImage& image);
+    // The new entry in name order, or the existing entry of that name ignoring case, deleted or
+    // not; the image is then dropped (trace, and Append's when it goes to the tail).
     RecordNode* InsertAlphabetically(const RecordImage& image);
+    // After every entry of the same or an earlier date; O(1) when not earlier than the tail
+    // (trace, and Append's when it goes to the tail).
     RecordNode* InsertByDate(const RecordImage& image);
+    // The first entry whose key equals name ignoring case, deleted entries included. A hash
+    // look-up that does not allocate for names.
     RecordNode* Find(std::string_view name) const;
+    // Find, or a new built-in category (Internal), payee (SpecialInternal) or VAT rate (not
+    // applicable); null for the other lists.
     RecordNode* FindOrCreate(std::string_view name);
+    // The narrowed text cut to the name field, inserted alphabetically into an account,
+    // category, payee or VAT-rate list; null for the other lists (trace).
     RecordNode* Create(std::string_view text);
-    RecordNode* FindDue() const;               // today from the clock
-    RecordNode* FindDue(int32_t today) const;  // today given
-    RecordNode* FindVatRateDefault() const;
+    // Regular transactions: the first one due (today >= last_executed + 1 month).
+    RecordNode* FindDue() const;              // today from the clock
+    RecordNode* FindDue(int32_t today) const; // today given
+    // VAT-rate list only (null for the others; all trace).
+    RecordNode* FindVatRateDefault() const; // the default rate, else the first
     RecordNode* FindVatRateByName(std::string_view displayAs) const;
+    // The rate that explains the amounts: no VAT (0.01 or less) the not-applicable rate, else
+    // the first ordinary rate within half a percentage point, else the specific rate.
     RecordNode* FindVatRateForAmounts(double gross, double vat) const;
+    // Appends the DisplayAs of every VAT rate, or the Name of every live entry (trace).
     void MakeChoices(std::vector<std::string>& choices) const;
+    // Adds n to the use counts of a transaction's linked account, payee and category.
     static void AdjustUseCounts(const RecordImage& transaction, int n);
     void ClearBalances();
     void ClearMarks();
+    // An empty VAT-rate list gets the four built-in rates; anything else is left alone.
     void EnsureVatRates();
 
     // Every change of an entry's name goes through here, so that the look-ups by name stay

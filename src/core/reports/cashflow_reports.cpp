@@ -7,6 +7,7 @@
 #include "core/runtime/trace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
@@ -77,8 +78,12 @@ int32_t Report::DoReportCashflowSummary() {
             auto it = totals.find(c);
             if (it == totals.end() || it->second.gross == 0) continue;
             const Totals& t = it->second;
-            Write("\t" + TextCell(FieldText(c->image.category.Name)) + AmountCell(t.gross) +
-                  AmountCell(t.net) + AmountCell(t.vat));
+            std::string line = "\t";
+            line += TextCell(FieldText(c->image.category.Name));
+            AppendAmountCell(line, t.gross);
+            AppendAmountCell(line, t.net);
+            AppendAmountCell(line, t.vat);
+            Write(line);
             LineEnd();
             sum.gross += t.gross;
             sum.net += t.net;
@@ -157,33 +162,76 @@ int32_t Report::DoReportTransaction(int32_t mode) {
 
     // Every account is listed with its categories in list order and, within each pair, the
     // transactions by date. One walk puts each transaction into its (account, category) bucket;
-    // a stable sort by bucket then gives exactly that order.
+    // a stable counting sort by bucket then gives exactly that order.
     std::unordered_map<const RecordNode*, uint32_t> accountIndex;
     std::unordered_map<const RecordNode*, uint32_t> categoryIndex;
-    for (const RecordNode* a = data_.accounts.First(); a; a = a->next)
-        if (Included(a, REC_ACCOUNT)) accountIndex.emplace(a, static_cast<uint32_t>(accountIndex.size()));
-    for (const RecordNode* c = data_.categories.First(); c; c = c->next)
-        if (Included(c, REC_CATEGORY))
-            categoryIndex.emplace(c, static_cast<uint32_t>(categoryIndex.size()));
+    std::vector<std::string> accountCells;
+    std::vector<std::string> categoryCells;
+    for (const RecordNode* a = data_.accounts.First(); a; a = a->next) {
+        if (!Included(a, REC_ACCOUNT)) continue;
+        accountIndex.emplace(a, static_cast<uint32_t>(accountCells.size()));
+        accountCells.push_back(TextCell(FieldText(a->image.account.Name)));
+    }
+    for (const RecordNode* c = data_.categories.First(); c; c = c->next) {
+        if (!Included(c, REC_CATEGORY)) continue;
+        categoryIndex.emplace(c, static_cast<uint32_t>(categoryCells.size()));
+        categoryCells.push_back(TextCell(FieldText(c->image.category.Name)));
+    }
 
+    // What a line needs, copied during the walk so that writing the lines in bucket order does
+    // not jump about the transaction list.
     struct Row {
-        uint64_t bucket;
-        const RecordNode* tx;
+        uint32_t account;
+        uint32_t category;
+        kem_day_t date;
+        int32_t amountType;
+        const RecordNode* payee;
+        double gross;
+        double vat;
+        uint64_t Bucket(uint64_t categories) const { return account * categories + category; }
     };
     std::vector<Row> rows;
-    const uint64_t categories = categoryIndex.size();
+    rows.reserve(data_.transactions.Size());
+    const uint64_t categories = categoryCells.size();
+    const RecordNode* lastAccount = nullptr;
+    const RecordNode* lastCategory = nullptr;
+    uint32_t accountAt = 0;
+    uint32_t categoryAt = 0;
     for (const RecordNode* n = data_.transactions.First(); n; n = n->next) {
         if (n->image.type() != REC_TRANSACTION) continue;
         const TransactionRecord& tx = Tx(n);
         if (!InPeriod(tx, o.YearStart, o.YearEnd) || !IsLive(tx.payee, REC_PAYEE)) continue;
-        auto a = accountIndex.find(tx.account);
-        if (a == accountIndex.end()) continue;
-        auto c = categoryIndex.find(tx.category);
-        if (c == categoryIndex.end()) continue;
-        rows.push_back(Row{a->second * categories + c->second, n});
+        if (tx.account != lastAccount || !lastAccount) {
+            auto a = accountIndex.find(tx.account);
+            if (a == accountIndex.end()) continue;
+            lastAccount = tx.account;
+            accountAt = a->second;
+        }
+        if (tx.category != lastCategory || !lastCategory) {
+            auto c = categoryIndex.find(tx.category);
+            if (c == categoryIndex.end()) continue;
+            lastCategory = tx.category;
+            categoryAt = c->second;
+        }
+        rows.push_back(Row{accountAt, categoryAt, tx.tx_date, tx.AmountType, tx.payee,
+                           tx.GrossAmount, tx.VatAmount});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& x, const Row& y) { return x.bucket < y.bucket; });
+    const uint64_t buckets = accountCells.size() * categories;
+    if (buckets <= 4 * static_cast<uint64_t>(rows.size()) + 4096) {
+        std::vector<std::size_t> next(buckets + 1, 0);
+        for (const Row& r : rows)
+            ++next[r.Bucket(categories) + 1];
+        for (uint64_t b = 1; b <= buckets; ++b)
+            next[b] += next[b - 1];
+        std::vector<Row> sorted(rows.size());
+        for (const Row& r : rows)
+            sorted[next[r.Bucket(categories)]++] = r;
+        rows.swap(sorted);
+    } else {
+        std::stable_sort(rows.begin(), rows.end(), [categories](const Row& x, const Row& y) {
+            return x.Bucket(categories) < y.Bucket(categories);
+        });
+    }
 
     // The blank line that follows each account with rows.
     auto endAccount = [&] {
@@ -195,35 +243,49 @@ int32_t Report::DoReportTransaction(int32_t mode) {
             SheetNextRow();
     };
 
-    const RecordNode* account = nullptr;
+    // Dates and payees repeat: each cell is made once.
+    std::unordered_map<kem_day_t, std::string> dateCells;
+    std::unordered_map<const RecordNode*, std::string> payeeCells;
+    std::string line;
+    std::string amounts;
+    uint32_t account = UINT32_MAX;
     for (const Row& row : rows) {
-        const TransactionRecord& tx = Tx(row.tx);
-        if (account && tx.account != account) endAccount();
-        account = tx.account;
-        const std::string description = DateCell(tx.tx_date) +
-                                        TextCell(FieldText(tx.account->image.account.Name)) +
-                                        TextCell(FieldText(tx.payee->image.payee.Name)) +
-                                        TextCell(FieldText(tx.category->image.category.Name));
-        const bool debit = tx.AmountType != AMOUNT_CREDIT;
+        if (account != UINT32_MAX && row.account != account) endAccount();
+        account = row.account;
+
+        auto date = dateCells.find(row.date);
+        if (date == dateCells.end()) date = dateCells.emplace(row.date, DateCell(row.date)).first;
+        auto payee = payeeCells.find(row.payee);
+        if (payee == payeeCells.end())
+            payee = payeeCells.emplace(row.payee, TextCell(FieldText(row.payee->image.payee.Name)))
+                        .first;
+        line.assign(date->second);
+        line += accountCells[row.account];
+        line += payee->second;
+        line += categoryCells[row.category];
+
+        const bool debit = row.amountType != AMOUNT_CREDIT;
         const double sign = debit ? -1.0 : 1.0;
-        const std::string amounts = AmountCell(sign * tx.GrossAmount) +
-                                    AmountCell(sign * (tx.GrossAmount - tx.VatAmount)) +
-                                    AmountCell(sign * tx.VatAmount);
+        amounts.clear();
+        AppendAmountCell(amounts, sign * row.gross);
+        AppendAmountCell(amounts, sign * (row.gross - row.vat));
+        AppendAmountCell(amounts, sign * row.vat);
         if (mode == TransactionsView) {
-            Write(description);
+            Write(line);
             if (debit) BeginRed();
             Write(amounts);
             if (debit) EndRed();
             LineEnd();
         } else if (mode == TransactionsTab) {
-            FileLine(description + amounts);
+            line += amounts;
+            FileLine(line);
         } else {
-            SheetRow(description, false);
+            SheetRow(line, false);
             SheetRow(amounts, debit);
             SheetNextRow();
         }
     }
-    if (account) endAccount();
+    if (account != UINT32_MAX) endAccount();
 
     EndReport();
     return 0;

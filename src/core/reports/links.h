@@ -7,4 +7,6 @@ inline bool IsLive(const RecordNode* node, int32_t type) {
     return node != nullptr && node->image.type() == type;
 }
 
-inline const TransactionRecord& Tx(const RecordNode* node) { return node->image.transaction; }
+inline const TransactionRecord& Tx(const RecordNode* node) {
+    return node->image.transaction;
+}

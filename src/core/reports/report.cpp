@@ -3,6 +3,7 @@
 #include "core/database/books.h"
 #include "core/runtime/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,6 +26,40 @@ const char* const kVatLineLabels[11] = {
     "Net value of purchases from EU",
     "Balance of EU (?\?)",
 };
+
+std::size_t FormatAmount(char* out, std::size_t size, double amount) {
+    // The "%.2f" text without printf where the cents are certain: the exact value of amount * 100
+    // then lies clearly away from a half cent, so rounding the product gives printf's digits.
+    const double cents = amount * 100.0;
+    if (std::fabs(amount) < 1e9 && size >= 16) {
+        const double whole = std::floor(cents);
+        const double fraction = cents - whole;
+        if (std::fabs(fraction - 0.5) > 1e-4) {
+            long long c = static_cast<long long>(fraction > 0.5 ? whole + 1 : whole);
+            // A debit of nothing (-0.00, or -0.004 rounded) shows as 0.00.
+            const bool negative = c < 0;
+            if (negative) c = -c;
+            char digits[24];
+            int n = 0;
+            do {
+                digits[n++] = static_cast<char>('0' + c % 10);
+                c /= 10;
+            } while (c > 0 || n < 3);
+            std::size_t length = 0;
+            if (negative) out[length++] = '-';
+            for (int i = n - 1; i >= 2; --i)
+                out[length++] = digits[i];
+            out[length++] = '.';
+            out[length++] = digits[1];
+            out[length++] = digits[0];
+            out[length] = '\0';
+            return length;
+        }
+    }
+    int length = std::snprintf(out, size, "%.2f", amount);
+    if (std::string_view(out) == "-0.00") length = std::snprintf(out, size, "0.00");
+    return length < 0 ? 0 : std::min(static_cast<std::size_t>(length), size - 1);
+}
 
 long long VatWholeNumber(double value) {
     // Truncated toward zero; held in 64 bits so that large yearly totals cannot overflow.
@@ -98,20 +133,27 @@ int Report::TextWidth(std::string_view text) {
     return sink_ ? sink_->TextWidth(text) : static_cast<int>(text.size());
 }
 
-std::string Report::PadCell(std::string_view text) {
+void Report::AppendPadded(std::string& out, std::string_view text) {
     if (tenZerosWidth_ < 0) {
         tenZerosWidth_ = TextWidth("0000000000");
         blankWidth_ = TextWidth(" ");
     }
-    std::string padded(text);
-    if (blankWidth_ <= 0) return padded; // a blank of no width could never fill the gap
-    int missing = tenZerosWidth_ - TextWidth(text);
-    std::size_t blanks = 0;
-    while (missing > 0) {
-        ++blanks;
-        missing -= blankWidth_;
+    // A blank of no width could never fill the gap.
+    if (blankWidth_ > 0) {
+        int missing = tenZerosWidth_ - TextWidth(text);
+        std::size_t blanks = 0;
+        while (missing > 0) {
+            ++blanks;
+            missing -= blankWidth_;
+        }
+        out.append(blanks, ' ');
     }
-    padded.insert(0, blanks, ' ');
+    out.append(text);
+}
+
+std::string Report::PadCell(std::string_view text) {
+    std::string padded;
+    AppendPadded(padded, text);
     return padded;
 }
 
@@ -121,23 +163,36 @@ std::string Report::TextCell(std::string_view text) {
     return cell;
 }
 
-std::string Report::HeadingCell(std::string_view text) { return "\t" + PadCell(text); }
+std::string Report::HeadingCell(std::string_view text) {
+    std::string cell = "\t";
+    AppendPadded(cell, text);
+    return cell;
+}
+
+void Report::AppendAmountCell(std::string& out, double amount) {
+    char text[64];
+    const std::size_t length = FormatAmount(text, sizeof text, amount);
+    out += '\t';
+    AppendPadded(out, std::string_view(text, length));
+}
 
 std::string Report::AmountCell(double amount) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", amount);
-    // A debit of nothing (-0.00, or -0.004 rounded) shows as 0.00.
-    if (std::string_view(text) == "-0.00") std::snprintf(text, sizeof text, "0.00");
-    return "\t" + PadCell(text);
+    std::string cell;
+    AppendAmountCell(cell, amount);
+    return cell;
 }
 
 std::string Report::IntegerCell(long long number) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld", number);
-    return "\t" + PadCell(text);
+    std::string cell = "\t";
+    AppendPadded(cell, text);
+    return cell;
 }
 
-std::string Report::DateCell(kem_day_t day) { return PadCell(kem_format_date(day, "DD/NN/YY")); }
+std::string Report::DateCell(kem_day_t day) {
+    return PadCell(kem_format_date(day, "DD/NN/YY"));
+}
 
 void Report::DescribePeriod(kem_day_t firstDay, kem_day_t lastDay) {
     description_ = "Created ";
@@ -149,10 +204,14 @@ void Report::DescribePeriod(kem_day_t firstDay, kem_day_t lastDay) {
     description_ += " to ";
     description_ += kem_format_date(lastDay, "DD-MMM-YY");
     description_ += " inclusive.";
+    describedFirst_ = firstDay;
+    describedLast_ = lastDay;
 }
 
 void Report::EnsureDescription(kem_day_t firstDay, kem_day_t lastDay) {
-    if (description_.empty()) DescribePeriod(firstDay, lastDay);
+    // The description of the report shown is reused; another period needs its own.
+    if (description_.empty() || describedFirst_ != firstDay || describedLast_ != lastDay)
+        DescribePeriod(firstDay, lastDay);
 }
 
 // ---- file names ------------------------------------------------------------------------------

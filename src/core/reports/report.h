@@ -48,6 +48,9 @@ struct VatNumbers {
 };
 extern const char* const kVatLineLabels[11];
 
+// amount as "%.2f" would write it into out (size bytes), except that -0.00 is 0.00; the length.
+std::size_t FormatAmount(char* out, std::size_t size, double amount);
+
 // A line value of 6 to 10 as the whole number shown and passed on (truncated toward zero).
 long long VatWholeNumber(double value);
 
@@ -92,6 +95,9 @@ public:
     std::string IntegerCell(long long number);
     std::string DateCell(kem_day_t day);
     void DescribePeriod(kem_day_t firstDay, kem_day_t lastDay);
+    // The same cells appended to a line being built.
+    void AppendPadded(std::string& out, std::string_view text);
+    void AppendAmountCell(std::string& out, double amount);
     void SetTabStops(std::vector<int32_t> tabStops) { tabStops_ = std::move(tabStops); }
 
     // ---- state, for the window and the command-line tool ----
@@ -124,7 +130,7 @@ private:
     void EndBold();
     void BeginRed();
     void EndRed();
-    // A description for file and spreadsheet runs that no window run has described.
+    // A description for file and spreadsheet runs whose period no window run has described.
     void EnsureDescription(kem_day_t firstDay, kem_day_t lastDay);
     int TextWidth(std::string_view text);
     // Output of the file and spreadsheet modes; nothing when the destination failed to start.
@@ -140,6 +146,8 @@ private:
 
     int32_t mode_ = 0;
     std::string description_;
+    kem_day_t describedFirst_ = 0;
+    kem_day_t describedLast_ = 0;
     std::vector<int32_t> tabStops_;
     std::string windowTitle_ = "Plain Ledger Bookkeeper Report";
     ReportMenus menus_;

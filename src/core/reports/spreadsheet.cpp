@@ -17,12 +17,14 @@ bool ReadsAsNumber(const std::string& text, double* value, int* decimals) {
     std::size_t i = b;
     if (text[i] == '-') ++i;
     std::size_t digits = 0;
-    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    while (i < e && text[i] >= '0' && text[i] <= '9')
+        ++i, ++digits;
     if (digits == 0) return false;
     *decimals = 0;
     if (i < e && text[i] == '.') {
         ++i;
-        while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++*decimals;
+        while (i < e && text[i] >= '0' && text[i] <= '9')
+            ++i, ++*decimals;
         if (*decimals == 0) return false;
     }
     if (i != e) return false;
@@ -51,14 +53,17 @@ std::vector<std::string> SplitTabs(std::string_view line) {
     return cells;
 }
 
-Spreadsheet::~Spreadsheet() { Release(); }
+Spreadsheet::~Spreadsheet() {
+    Release();
+}
 
 void Spreadsheet::Release() {
     // A workbook never finished is dropped without writing anything.
     if (workbook_) lxw_workbook_free(workbook_);
     workbook_ = nullptr;
     sheet_ = nullptr;
-    for (int s = 0; s < 3; ++s) text_[s] = number_[s] = nullptr;
+    for (int s = 0; s < 3; ++s)
+        text_[s] = number_[s] = nullptr;
 }
 
 int Spreadsheet::ExcelStart(const std::string& path, std::string_view description,
@@ -153,7 +158,9 @@ void Spreadsheet::ExcelWriteRow(std::string_view line, bool red) {
     WriteCells(line, red ? Style::Red : Style::Plain);
 }
 
-void Spreadsheet::ExcelWriteHeading(std::string_view line) { WriteCells(line, Style::Bold); }
+void Spreadsheet::ExcelWriteHeading(std::string_view line) {
+    WriteCells(line, Style::Bold);
+}
 
 void Spreadsheet::ExcelNextRow() {
     column_ = 0;

@@ -2,6 +2,7 @@
 
 #include "core/model/records.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -23,7 +24,9 @@ void BackupFile(const std::string& path) {
     ::rename(path.c_str(), bak.c_str());
 }
 
-TabFile::~TabFile() { Close(); }
+TabFile::~TabFile() {
+    Close();
+}
 
 bool TabFile::OpenOutput(const std::string& path) {
     Close();
@@ -53,16 +56,21 @@ void TabFile::ReportWriteError(int error) {
 
 void TabFile::Write(std::string_view text) {
     if (!file_) return;
-    const std::string ascii = NarrowToAscii(text);
-    if (!ascii.empty() && std::fwrite(ascii.data(), 1, ascii.size(), file_) != ascii.size())
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string narrowed;
+    if (!ascii) {
+        narrowed = NarrowToAscii(text);
+        text = narrowed;
+    }
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
         ReportWriteError(errno);
 }
 
 void TabFile::WriteLine(std::string_view text) {
     if (!file_) return;
-    std::string ascii = NarrowToAscii(text);
-    ascii += '\n';
-    if (std::fwrite(ascii.data(), 1, ascii.size(), file_) != ascii.size()) ReportWriteError(errno);
+    Write(text);
+    if (std::fputc('\n', file_) == EOF) ReportWriteError(errno);
 }
 
 bool TabFile::Close() {

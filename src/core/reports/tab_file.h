@@ -35,7 +35,8 @@ private:
 
     UserPort& port_;
     std::FILE* file_ = nullptr;
-    char buffer_[512];
+    // Large enough that a report of a million lines is not a million small writes.
+    char buffer_[64 * 1024];
     bool failed_ = false;
 };
 

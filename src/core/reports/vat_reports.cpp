@@ -17,7 +17,9 @@ constexpr int32_t kExpense = 2;
 
 // At least one penny. Amounts are differences of doubles (0.03 - 0.02 is 0.00999...), so a penny
 // that arithmetic left a hair short still counts.
-bool AtLeastPenny(double amount) { return amount >= 0.01 - 1e-6; }
+bool AtLeastPenny(double amount) {
+    return amount >= 0.01 - 1e-6;
+}
 
 // The transactions of the VAT period: dated within it, on a live account to which VAT applies,
 // with a live category and a live payee.
@@ -25,7 +27,8 @@ bool InVatPeriod(const RecordNode* n, const Options& o) {
     if (n->image.type() != REC_TRANSACTION) return false;
     const TransactionRecord& tx = Tx(n);
     if (tx.tx_date < o.QuarterStart || tx.tx_date > o.QuarterEnd) return false;
-    if (!IsLive(tx.account, REC_ACCOUNT) || !tx.account->image.account.VatIsApplicable) return false;
+    if (!IsLive(tx.account, REC_ACCOUNT) || !tx.account->image.account.VatIsApplicable)
+        return false;
     return IsLive(tx.category, REC_CATEGORY) && IsLive(tx.payee, REC_PAYEE);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -23,9 +24,11 @@ int Spawn(const std::string& program, const std::string& parameters, const std::
           pid_t* pid) {
     std::vector<std::string> words;
     std::istringstream in(parameters);
-    for (std::string word; in >> word;) words.push_back(word);
+    for (std::string word; in >> word;)
+        words.push_back(word);
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -55,7 +58,11 @@ int32_t Report::OnVatSubmit(int* exitStatus) {
     VatNumbers numbers;
     GetTheNumbers(numbers);
     const std::string parameters = SubmitParameters(numbers);
-    const std::string program = programFolder_ + "/DADOzuvide";
+    // Absolute, since the program starts in its folder and a relative path would then miss.
+    std::error_code ec;
+    std::string program = programFolder_ + "/DADOzuvide";
+    const std::filesystem::path absolute = std::filesystem::absolute(program, ec);
+    if (!ec) program = absolute.string();
 
     pid_t pid = 0;
     const int rc = Spawn(program, parameters, programFolder_, &pid);

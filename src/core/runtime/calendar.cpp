@@ -36,15 +36,14 @@ void now_utc(int64_t* seconds, int32_t* millis) {
     kem_os_utc_now(seconds, millis);
 }
 
-bool is_leap(int64_t year) { return year % 4 == 0; }
+bool is_leap(int64_t year) {
+    return year % 4 == 0;
+}
 
 int32_t month_length(bool leap, int32_t month) {
-    if (month == 0)
-        return leap ? 366 : 365;
-    if (month == 2)
-        return leap ? 29 : 28;
-    if (month < 0 || month > 12)
-        return 999;
+    if (month == 0) return leap ? 366 : 365;
+    if (month == 2) return leap ? 29 : 28;
+    if (month < 0 || month > 12) return 999;
     return kem_month_days[month];
 }
 
@@ -116,15 +115,22 @@ bool starts_with(const char* text, const char* token) {
     return std::strncmp(text, token, std::strlen(token)) == 0;
 }
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_alnum(char c) {
+    return is_letter(c) || is_digit(c);
+}
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (upper(*a) != upper(*b))
-            return false;
+        if (upper(*a) != upper(*b)) return false;
     }
     return *a == *b;
 }
@@ -140,8 +146,7 @@ bool read_number(const char** text, int max_digits, int32_t* value) {
         ++count;
     }
     *text = p;
-    if (count > 0)
-        *value = v;
+    if (count > 0) *value = v;
     return count > 0;
 }
 
@@ -159,7 +164,9 @@ void kem_fill_month_days(int32_t year, int32_t table[14]) {
         table[m] = m == 13 ? 999 : month_length(leap, m);
 }
 
-int32_t kem_days_in_month(int32_t year, int32_t month) { return month_length(is_leap(year), month); }
+int32_t kem_days_in_month(int32_t year, int32_t month) {
+    return month_length(is_leap(year), month);
+}
 
 void kem_compute_local_offset() {
     static std::once_flag once;
@@ -170,8 +177,7 @@ void kem_compute_local_offset() {
         kem_os_utc_now(&seconds, &millis);
         kem_os_calendar_time local{};
         kem_os_calendar_time utc{};
-        if (!kem_os_calendar(seconds, &local, &utc))
-            return;
+        if (!kem_os_calendar(seconds, &local, &utc)) return;
         int32_t a = local.hour * 3600 + local.minute * 60;
         int32_t b = utc.hour * 3600 + utc.minute * 60;
         if (local.yday != utc.yday || local.year != utc.year) {
@@ -192,16 +198,14 @@ kem_day_t kem_today() {
 }
 
 int32_t kem_weekday(kem_day_t day) {
-    if (day == 0)
-        day = kem_today();
+    if (day == 0) day = kem_today();
     // Kept in 0..6 for days before 1970 too, so the result always indexes the name table.
     const int32_t w = (day % 7 + 3) % 7;
     return w < 0 ? w + 7 : w;
 }
 
 kem_day_t kem_make_day(int32_t year, int32_t month, int32_t day) {
-    if (month > 12)
-        return 0;
+    if (month > 12) return 0;
     const bool leap = is_leap(year);
     int64_t y = 0;
     if (year >= 1970)
@@ -210,8 +214,7 @@ kem_day_t kem_make_day(int32_t year, int32_t month, int32_t day) {
         y = int64_t{year} + 30;
     else
         y = int64_t{year} - 70;
-    if (y < 0)
-        return 0;
+    if (y < 0) return 0;
     int64_t days = y * 365 + (y + 1) / 4;
     for (int32_t m = 1; m < month; ++m)
         days += month_length(leap, m);
@@ -224,21 +227,15 @@ kem_day_t kem_make_day(int32_t year, int32_t month, int32_t day) {
 
 void kem_split_day(kem_day_t day, int32_t* year, int32_t* month, int32_t* mday, int32_t* yday) {
     SplitDay s{};
-    if (day != 0)
-        s = split(day);
-    if (year != nullptr)
-        *year = s.year;
-    if (month != nullptr)
-        *month = s.month;
-    if (mday != nullptr)
-        *mday = s.mday;
-    if (yday != nullptr)
-        *yday = s.yday;
+    if (day != 0) s = split(day);
+    if (year != nullptr) *year = s.year;
+    if (month != nullptr) *month = s.month;
+    if (mday != nullptr) *mday = s.mday;
+    if (yday != nullptr) *yday = s.yday;
 }
 
 kem_day_t kem_add_months(kem_day_t day, int32_t months) {
-    if (day == 0)
-        day = kem_today();
+    if (day == 0) day = kem_today();
     const SplitDay s = split(day);
     int64_t year = s.year;
     int64_t m = int64_t{s.month} + months;
@@ -258,10 +255,8 @@ kem_day_t kem_add_months(kem_day_t day, int32_t months) {
 
 void kem_format_date(char* out, kem_day_t day, const char* pattern) {
     TextOut text(out);
-    if (day == 0)
-        return;
-    if (pattern == nullptr || *pattern == '\0')
-        pattern = "DD-MMM-YY";
+    if (day == 0) return;
+    if (pattern == nullptr || *pattern == '\0') pattern = "DD-MMM-YY";
     const SplitDay s = split(day);
     const uint32_t year = static_cast<uint32_t>(s.year);
     const uint32_t year2 = static_cast<uint32_t>(s.year % 100);
@@ -306,15 +301,13 @@ std::string kem_format_date(kem_day_t day, const char* pattern) {
 
 const char* kem_parse_month_name(const char* text, int32_t* month) {
     *month = 0;
-    if (text == nullptr)
-        return text;
+    if (text == nullptr) return text;
     // Only the first 19 letters are kept; a longer word cannot be a month name anyway.
     char word[20];
     std::size_t len = 0;
     const char* p = text;
     for (; is_letter(*p); ++p) {
-        if (len < sizeof word - 1)
-            word[len++] = upper(*p);
+        if (len < sizeof word - 1) word[len++] = upper(*p);
     }
     word[len] = '\0';
     for (int32_t m = 1; m <= 12; ++m) {
@@ -336,12 +329,9 @@ const char* kem_parse_month_name(const char* text, int32_t* month) {
 
 bool kem_parse_date(kem_day_t* out, const char* text, const char* order, kem_day_t reference) {
     *out = 0;
-    if (order == nullptr || *order == '\0')
-        order = "DMY";
-    if (text == nullptr)
-        text = "";
-    if (reference == 0)
-        reference = kem_today();
+    if (order == nullptr || *order == '\0') order = "DMY";
+    if (text == nullptr) text = "";
+    if (reference == 0) reference = kem_today();
     const SplitDay ref = split(reference);
 
     int32_t day = 0, yday = 0, month = 0, year = 0;
@@ -360,8 +350,7 @@ bool kem_parse_date(kem_day_t* out, const char* text, const char* order, kem_day
             int32_t m = 0;
             p = kem_parse_month_name(p, &m);
             month_given = m != 0;
-            if (month_given)
-                month = m;
+            if (month_given) month = m;
             break;
         }
         case 'N':
@@ -376,8 +365,7 @@ bool kem_parse_date(kem_day_t* out, const char* text, const char* order, kem_day
     }
 
     if (year_given) {
-        if (year <= 50)
-            year += 2000;
+        if (year <= 50) year += 2000;
     } else {
         year = ref.year;
     }
@@ -392,20 +380,16 @@ bool kem_parse_date(kem_day_t* out, const char* text, const char* order, kem_day
             day = ref.mday;
             from_text = false;
         }
-        if (!month_given)
-            month = ref.month;
+        if (!month_given) month = ref.month;
     }
 
-    if (*skip_separators(p) != '\0')
-        return false;
-    if (month > 12)
-        return false;
+    if (*skip_separators(p) != '\0') return false;
+    if (month > 12) return false;
     const int32_t length = month_length(leap, month);
     if (day > length) {
         // A day typed by the user must exist; one taken from the reference is pulled back
         // to the month's end.
-        if (from_text)
-            return false;
+        if (from_text) return false;
         day = length;
     }
     *out = kem_make_day(year, month, day);
@@ -421,17 +405,14 @@ int32_t kem_time_of_day() {
     int32_t millis = 0;
     now_utc(&seconds, &millis);
     int64_t local = (seconds + kem_local_offset) % KEM_SECONDS_PER_DAY;
-    if (local < 0)
-        local += KEM_SECONDS_PER_DAY;
+    if (local < 0) local += KEM_SECONDS_PER_DAY;
     return static_cast<int32_t>(local * 100 + millis / 10);
 }
 
 void kem_format_time(char* out, int32_t time, const char* pattern) {
     TextOut text(out);
-    if (time == 0)
-        return;
-    if (pattern == nullptr || *pattern == '\0')
-        pattern = "HH:MM:SS.S";
+    if (time == 0) return;
+    if (pattern == nullptr || *pattern == '\0') pattern = "HH:MM:SS.S";
     const uint32_t t = static_cast<uint32_t>(time);
     uint32_t hours = t / 360000;
     const uint32_t minutes = (t / 6000) % 60;
@@ -463,8 +444,7 @@ void kem_format_time(char* out, int32_t time, const char* pattern) {
             text.number("%u", hundredths / 10, false);
             p += 2;
         } else if (starts_with(p, "am")) {
-            if (!twelve_hour)
-                return;
+            if (!twelve_hour) return;
             text.put(marker);
             p += 2;
         } else {
@@ -492,4 +472,6 @@ void kem_set_today_for_tests(kem_day_t day, int32_t time) {
     kem_set_clock_for_tests(local - kem_local_offset, (time % 100) * 10);
 }
 
-void kem_clear_clock_for_tests() { g_clock_fixed.store(false, std::memory_order_release); }
+void kem_clear_clock_for_tests() {
+    g_clock_fixed.store(false, std::memory_order_release);
+}

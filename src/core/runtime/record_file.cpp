@@ -29,7 +29,8 @@ struct FileEntry {
 
     bool cached(int64_t offset, std::size_t size) const {
         return cache_len > 0 && offset >= cache_offset &&
-               offset + static_cast<int64_t>(size) <= cache_offset + static_cast<int64_t>(cache_len);
+               offset + static_cast<int64_t>(size) <=
+                   cache_offset + static_cast<int64_t>(cache_len);
     }
     void drop_cache() { cache_len = 0; }
 };
@@ -42,17 +43,14 @@ std::string g_program_folder_override;
 
 #define TRACE_FILE(...)                                                                            \
     do {                                                                                           \
-        if (kem_fac_switch[KEM_FAC_LLFIO])                                                         \
-            kem_tracef(KEM_FAC_LLFIO, __VA_ARGS__);                                                \
+        if (kem_fac_switch[KEM_FAC_LLFIO]) kem_tracef(KEM_FAC_LLFIO, __VA_ARGS__);                 \
     } while (0)
 
 FileEntry* find_entry(int32_t id) {
-    if (g_cached_entry != nullptr && g_cached_entry->fcb.id == id)
-        return g_cached_entry;
+    if (g_cached_entry != nullptr && g_cached_entry->fcb.id == id) return g_cached_entry;
     TRACE_FILE("find fcb for %ld", static_cast<long>(id));
     const auto it = g_files.find(id);
-    if (it == g_files.end())
-        return nullptr;
+    if (it == g_files.end()) return nullptr;
     g_cached_entry = it->second.get();
     return g_cached_entry;
 }
@@ -64,12 +62,13 @@ int32_t record_number_of(const void* record) {
                                 static_cast<uint32_t>(b[3]) << 24);
 }
 
-bool is_separator(char c) { return c == ':' || c == '/' || c == '\\'; }
+bool is_separator(char c) {
+    return c == ':' || c == '/' || c == '\\';
+}
 
 std::string with_slashes(std::string text) {
     for (char& c : text) {
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     }
     return text;
 }
@@ -77,8 +76,7 @@ std::string with_slashes(std::string text) {
 // The translated spec with one trailing separator dropped, as the folder operations want it.
 std::string folder_path(const char* spec) {
     std::string path = kem_parse_spec(spec);
-    if (path.size() > 1 && is_separator(path.back()))
-        path.pop_back();
+    if (path.size() > 1 && is_separator(path.back())) path.pop_back();
     return path;
 }
 
@@ -95,13 +93,11 @@ int32_t read_record(FileEntry& e, unsigned char* buffer, int64_t offset, bool re
         return kem_os_read_at(e.fcb.fd, buffer, size, offset, got);
     }
     const std::size_t want = std::max(kReadAhead, size);
-    if (e.cache.size() < want)
-        e.cache.resize(want);
+    if (e.cache.size() < want) e.cache.resize(want);
     e.drop_cache();
     std::size_t filled = 0;
     const int32_t sts = kem_os_read_at(e.fcb.fd, e.cache.data(), want, offset, &filled);
-    if (sts != 0)
-        return sts;
+    if (sts != 0) return sts;
     e.cache_offset = offset;
     e.cache_len = filled;
     *got = std::min(filled, size);
@@ -112,27 +108,22 @@ int32_t read_record(FileEntry& e, unsigned char* buffer, int64_t offset, bool re
 } // namespace
 
 bool kem_translate_name(const char* name, std::string* value) {
-    if (name == nullptr || *name == '\0')
-        return false;
+    if (name == nullptr || *name == '\0') return false;
     const char* found = std::getenv(name);
     if (found == nullptr) {
         std::string upper(name);
         for (char& c : upper) {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         }
         found = std::getenv(upper.c_str());
     }
-    if (found == nullptr)
-        return false;
-    if (value != nullptr)
-        *value = found;
+    if (found == nullptr) return false;
+    if (value != nullptr) *value = found;
     return true;
 }
 
 const char* kem_parse_spec(const char* spec) {
-    if (spec == nullptr)
-        spec = "";
+    if (spec == nullptr) spec = "";
     const std::size_t length = std::strlen(spec);
     if (length > KEM_SPEC_MAX) {
         g_parsed_spec = "spec to parse is way too long";
@@ -144,12 +135,10 @@ const char* kem_parse_spec(const char* spec) {
     if (sep == std::string::npos || !kem_translate_name(text.substr(0, sep).c_str(), &value)) {
         g_parsed_spec = with_slashes(text);
     } else {
-        if (value.size() != 1 && !is_separator(value.back()))
-            value += '/';
+        if (value.size() != 1 && !is_separator(value.back())) value += '/';
         g_parsed_spec = with_slashes(value + text.substr(sep + 1));
     }
-    if (g_parsed_spec.size() > KEM_PATH_MAX)
-        g_parsed_spec = "parsed spec is too long";
+    if (g_parsed_spec.size() > KEM_PATH_MAX) g_parsed_spec = "parsed spec is too long";
     return g_parsed_spec.c_str();
 }
 
@@ -177,8 +166,7 @@ bool kem_file_open(int32_t* id, const char* spec, int32_t record_size) {
     }
     std::string target = path;
     std::string alias;
-    if (kem_translate_name(path.c_str(), &alias))
-        target = alias;
+    if (kem_translate_name(path.c_str(), &alias)) target = alias;
     const int32_t sts = kem_os_open_rw(target.c_str(), &e->fcb.fd);
     if (sts != 0) {
         e->fcb.status = sts;
@@ -193,8 +181,7 @@ void kem_file_close(int32_t id) {
     TRACE_FILE("close file");
     FileEntry* e = find_entry(id);
     g_cached_entry = nullptr;
-    if (e == nullptr)
-        return;
+    if (e == nullptr) return;
     kem_os_close(e->fcb.fd);
     g_files.erase(id);
 }
@@ -202,8 +189,7 @@ void kem_file_close(int32_t id) {
 bool kem_file_rewind(int32_t id) {
     TRACE_FILE("reset file");
     FileEntry* e = find_entry(id);
-    if (e == nullptr)
-        return false;
+    if (e == nullptr) return false;
     e->fcb.status = 0;
     e->position = 0;
     e->fcb.last_op = KEM_OP_NONE;
@@ -216,11 +202,9 @@ bool kem_file_rewind(int32_t id) {
 bool kem_file_read(int32_t id, void* buffer, int32_t mode, int32_t recno) {
     TRACE_FILE("read ");
     FileEntry* e = find_entry(id);
-    if (e == nullptr)
-        return false;
+    if (e == nullptr) return false;
     kem_fcb& fcb = e->fcb;
-    if (fcb.fd < 0)
-        return false; // the open failed; its status still says why
+    if (fcb.fd < 0) return false; // the open failed; its status still says why
     const int64_t size = fcb.record_size;
     int64_t offset = 0;
     if (mode == KEM_READ_BY_NUMBER) {
@@ -284,11 +268,9 @@ bool kem_file_read(int32_t id, void* buffer, int32_t mode, int32_t recno) {
 void kem_file_write(int32_t id, const void* record) {
     TRACE_FILE("write");
     FileEntry* e = find_entry(id);
-    if (e == nullptr)
-        return;
+    if (e == nullptr) return;
     kem_fcb& fcb = e->fcb;
-    if (fcb.fd < 0)
-        return; // the open failed; its status still says why
+    if (fcb.fd < 0) return; // the open failed; its status still says why
     const int32_t number = record_number_of(record);
     const int64_t offset = (int64_t{number} - 1) * fcb.record_size;
     TRACE_FILE("...write to record %ld at offset %ld, curr offset %ld", static_cast<long>(number),
@@ -334,14 +316,17 @@ const kem_fcb* kem_file_block(int32_t id) {
 
 int32_t kem_file_sync(int32_t id) {
     const FileEntry* e = find_entry(id);
-    if (e == nullptr || e->fcb.fd < 0)
-        return EBADF;
+    if (e == nullptr || e->fcb.fd < 0) return EBADF;
     return kem_os_fd_sync(e->fcb.fd);
 }
 
-int32_t kem_file_sync_path(const char* spec) { return kem_os_sync_path(kem_parse_spec(spec), false); }
+int32_t kem_file_sync_path(const char* spec) {
+    return kem_os_sync_path(kem_parse_spec(spec), false);
+}
 
-int32_t kem_dir_sync(const char* spec) { return kem_os_sync_path(folder_path(spec).c_str(), true); }
+int32_t kem_dir_sync(const char* spec) {
+    return kem_os_sync_path(folder_path(spec).c_str(), true);
+}
 
 int32_t kem_file_rename(const char* from, const char* to) {
     const std::string source = kem_parse_spec(from);
@@ -355,23 +340,19 @@ int64_t kem_file_size(const char* spec) {
 }
 
 std::string kem_program_folder() {
-    if (!g_program_folder_override.empty())
-        return g_program_folder_override;
+    if (!g_program_folder_override.empty()) return g_program_folder_override;
     const std::string exe = kem_os_executable_path();
     const std::size_t cut = exe.find_last_of("/\\");
     const std::string folder = cut == std::string::npos ? std::string() : exe.substr(0, cut);
-    if (kem_fac_switch[KEM_FAC_PRC])
-        kem_tracef(KEM_FAC_PRC, "get path name = %s", folder.c_str());
+    if (kem_fac_switch[KEM_FAC_PRC]) kem_tracef(KEM_FAC_PRC, "get path name = %s", folder.c_str());
     return folder;
 }
 
 bool kem_program_folder(char* out, std::size_t size) {
     const std::string folder = kem_program_folder();
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     out[0] = '\0';
-    if (folder.empty() || folder.size() >= size)
-        return false;
+    if (folder.empty() || folder.size() >= size) return false;
     std::memcpy(out, folder.c_str(), folder.size() + 1);
     return true;
 }
@@ -382,19 +363,16 @@ void kem_set_program_folder_for_tests(const std::string& folder) {
 
 bool kem_dir_exists(const char* spec) {
     const std::string translated = kem_parse_spec(spec);
-    if (translated.size() <= 1)
-        return false;
+    if (translated.size() <= 1) return false;
     return kem_os_chdir(folder_path(spec).c_str()) == 0;
 }
 
 void kem_dir_create(const char* spec) {
     const std::string translated = kem_parse_spec(spec);
-    if (translated.size() <= 1)
-        return;
+    if (translated.size() <= 1) return;
     const std::string path = folder_path(spec);
     const int32_t sts = kem_os_mkdir(path.c_str());
-    if (sts == 0 || sts == EEXIST)
-        return;
+    if (sts == 0 || sts == EEXIST) return;
     kem_trace_always(KEM_FAC_LLFIO, "CreateDirectory failed");
     kem_trace_always(KEM_FAC_LLFIO, spec != nullptr ? spec : "");
     kem_trace_always(KEM_FAC_LLFIO, path.c_str());
@@ -402,8 +380,7 @@ void kem_dir_create(const char* spec) {
 }
 
 bool kem_dir_ensure(const char* spec) {
-    if (!kem_dir_exists(spec))
-        kem_dir_create(spec);
+    if (!kem_dir_exists(spec)) kem_dir_create(spec);
     return kem_dir_exists(spec);
 }
 
@@ -438,24 +415,20 @@ int32_t kem_create_section_file(const char* spec, int32_t megabytes) {
     kem_os_unlink(path.c_str());
     const int64_t blocks = megabytes > 0 ? int64_t{megabytes} * 1024 : 1;
     const int32_t sts = kem_os_create_zero_file(path.c_str(), blocks, 1024);
-    if (sts != 0)
-        TRACE_FILE("    create section file failed %ld", static_cast<long>(sts));
+    if (sts != 0) TRACE_FILE("    create section file failed %ld", static_cast<long>(sts));
     return sts;
 }
 
 void* kem_grab(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr)
-        kem_fatal("HEAP GRAB", "outofmem");
+    if (block == nullptr) kem_fatal("HEAP GRAB", "outofmem");
     if (kem_fac_switch[KEM_FAC_HEAP])
         kem_tracef(KEM_FAC_HEAP, "grab %d bytes @ %p", static_cast<int>(size), block);
     return block;
 }
 
 void kem_release(void* block) {
-    if (block == nullptr)
-        return;
-    if (kem_fac_switch[KEM_FAC_HEAP])
-        kem_tracef(KEM_FAC_HEAP, "release %p", block);
+    if (block == nullptr) return;
+    if (kem_fac_switch[KEM_FAC_HEAP]) kem_tracef(KEM_FAC_HEAP, "release %p", block);
     std::free(block);
 }

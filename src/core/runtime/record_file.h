@@ -13,9 +13,9 @@
 // Status of the last operation on a file (kem_file_status). Other values are errno numbers.
 enum : int32_t {
     KEM_STS_SUCCESS = 0,
-    KEM_STS_EOF = -1,        // end of file, or a record read by number that is deleted
-    KEM_STS_UNKNOWN_ID = 2,  // kem_file_status of an id that is not open
-    KEM_STS_INVALID = 22,    // bad read mode or record number
+    KEM_STS_EOF = -1,       // end of file, or a record read by number that is deleted
+    KEM_STS_UNKNOWN_ID = 2, // kem_file_status of an id that is not open
+    KEM_STS_INVALID = 22,   // bad read mode or record number
 };
 
 // kem_file_read modes.

@@ -15,12 +15,11 @@ constexpr std::size_t kPlatformMessageMax = 127;
 
 // Appends to a text of KEM_STATUS_TEXT_SIZE bytes, cutting what does not fit.
 class TextOut {
-  public:
+public:
     explicit TextOut(char* out) : out_(out) { out_[0] = '\0'; }
     void add(const char* text, std::size_t length) {
         std::size_t room = KEM_STATUS_TEXT_SIZE - 1 - length_;
-        if (length > room)
-            length = room;
+        if (length > room) length = room;
         std::memcpy(out_ + length_, text, length);
         length_ += length;
         out_[length_] = '\0';
@@ -28,18 +27,16 @@ class TextOut {
     void add(const char* text) { add(text, std::strlen(text)); }
     int length() const { return static_cast<int>(length_); }
 
-  private:
+private:
     char* out_;
     std::size_t length_ = 0;
 };
 
 const char* find_message(int32_t code) {
     for (const kem_message_range& range : kem_message_table) {
-        if (code < range.low || code > range.high)
-            continue;
+        if (code < range.low || code > range.high) continue;
         for (const kem_message* m = range.table; m->code != 0; ++m)
-            if (m->code == code)
-                return m->text;
+            if (m->code == code) return m->text;
     }
     return nullptr;
 }
@@ -60,14 +57,12 @@ void expand(TextOut& out, const char* message, const kem_args* args) {
             continue;
         }
         const char letter = *++p;
-        if (next >= count || next >= kem_args::kMax)
-            continue;
+        if (next >= count || next >= kem_args::kMax) continue;
         const kem_arg& arg = args->value[next++];
         char number[32];
         switch (letter) {
         case 's':
-            if (arg.text != nullptr)
-                out.add(arg.text);
+            if (arg.text != nullptr) out.add(arg.text);
             break;
         case 'd':
             std::snprintf(number, sizeof number, "%ld", static_cast<long>(arg.number));
@@ -88,8 +83,7 @@ void expand(TextOut& out, const char* message, const kem_args* args) {
 
 // The platform's own text for an error number; false when it has none.
 bool platform_message(int32_t code, char* out, std::size_t size) {
-    if (strerrorname_np(code) == nullptr)
-        return false;
+    if (strerrorname_np(code) == nullptr) return false;
     char buffer[256];
     const char* text = strerror_r(code, buffer, sizeof buffer);
     std::snprintf(out, size, "%s", text);
@@ -113,8 +107,7 @@ int platform_text(char* out, int32_t code) {
 }
 
 void signal_lines(int32_t code, const char* origin, const char* status_text) {
-    if (!kem_event_log_active())
-        return;
+    if (!kem_event_log_active()) return;
     char line[128];
     if (origin != nullptr)
         std::snprintf(line, sizeof line, "SIGNAL of status %ld from %s", static_cast<long>(code),
@@ -135,8 +128,7 @@ void signal_lines(int32_t code, const char* origin, const char* status_text) {
 
 int kem_status_text(char* out, int32_t code, const kem_args* args) {
     const char* message = find_message(code);
-    if (message == nullptr)
-        return platform_text(out, code);
+    if (message == nullptr) return platform_text(out, code);
     TextOut text(out);
     add_time(text, "HH:MM");
     text.add(" ");

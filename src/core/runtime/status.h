@@ -47,13 +47,11 @@ struct kem_args {
     kem_arg value[kMax] = {};
 
     kem_args& text(const char* s) {
-        if (count < kMax)
-            value[count++].text = s;
+        if (count < kMax) value[count++].text = s;
         return *this;
     }
     kem_args& number(int64_t n) {
-        if (count < kMax)
-            value[count++].number = n;
+        if (count < kMax) value[count++].number = n;
         return *this;
     }
 };

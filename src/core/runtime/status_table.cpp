@@ -161,8 +161,8 @@ const kem_message fm_warnings[] = {
 } // namespace
 
 const kem_message_range kem_message_table[KEM_MESSAGE_CLASSES] = {
-    {10001, 10135, "KEM-E", kem_errors},   {10137, 10183, "KEM-F", kem_fatals},
-    {10185, 10191, "KEM-I", kem_infos},    {10193, 10199, "KEM-W", kem_warnings},
-    {10201, 10213, "FM-E", fm_errors},     {10215, 10237, "FM-F", fm_fatals},
-    {10239, 10241, "FM-I", fm_infos},      {10243, 10247, "FM-W", fm_warnings},
+    {10001, 10135, "KEM-E", kem_errors}, {10137, 10183, "KEM-F", kem_fatals},
+    {10185, 10191, "KEM-I", kem_infos},  {10193, 10199, "KEM-W", kem_warnings},
+    {10201, 10213, "FM-E", fm_errors},   {10215, 10237, "FM-F", fm_fatals},
+    {10239, 10241, "FM-I", fm_infos},    {10243, 10247, "FM-W", fm_warnings},
 };

@@ -33,6 +33,7 @@ struct kem_cond {
     // Stay zero for the life of the record; anything else means its memory was overwritten.
     int32_t reserved[4] = {};
     std::condition_variable_any os;
+    kem_cond* next = nullptr;
 };
 
 struct kem_thread {
@@ -42,7 +43,7 @@ struct kem_thread {
     intptr_t value2 = 0;
     int32_t number = 0;
     int32_t os_id = 0;
-    int32_t state = 0; // 0 free, 1 starting, 2 running
+    std::atomic<int32_t> state{0}; // 0 free, 1 starting, 2 running
 };
 
 constexpr int32_t kTimerType = 12326;
@@ -66,6 +67,7 @@ std::atomic<bool> kem_fatal_in_progress{false};
 namespace {
 
 std::atomic<kem_mutex*> g_lock_list{nullptr};
+std::atomic<kem_cond*> g_cond_list{nullptr}; // keeps every condition record reachable
 
 struct SyncLayer {
     kem_mutex* global_synchr;
@@ -107,14 +109,12 @@ thread_local int t_setup_depth = 0;
 
 bool setup_in_progress(const bool* flag) {
     for (int i = 0; i < t_setup_depth; ++i)
-        if (t_setups[i] == flag)
-            return true;
+        if (t_setups[i] == flag) return true;
     return false;
 }
 
 void run_setup(bool* flag, void (*setup)()) {
-    if (t_setup_depth < kMaxNesting)
-        t_setups[t_setup_depth] = flag;
+    if (t_setup_depth < kMaxNesting) t_setups[t_setup_depth] = flag;
     ++t_setup_depth;
     setup();
     --t_setup_depth;
@@ -140,7 +140,7 @@ void copy_name(char* out, std::size_t size, const char* name) {
 
 // A place or wait text shown as the holder of a mutex.
 class Relock {
-  public:
+public:
     Relock(kem_mutex* mutex, const char* place) : mutex_(mutex), place_(place) {}
     void lock() {
         mutex_->os.lock();
@@ -152,15 +152,14 @@ class Relock {
         mutex_->os.unlock();
     }
 
-  private:
+private:
     kem_mutex* mutex_;
     const char* place_;
 };
 
 [[noreturn]] void lock_failure(kem_mutex* mutex, const char* why) {
     static thread_local bool failing = false;
-    if (failing)
-        kem_exit(); // the failure report itself could not get a lock
+    if (failing) kem_exit(); // the failure report itself could not get a lock
     failing = true;
     kem_fatal_in_progress.store(true);
     char line[128];
@@ -182,8 +181,7 @@ class Relock {
 
 bool cond_damaged(const kem_cond* cond) {
     for (int32_t value : cond->reserved)
-        if (value != 0)
-            return true;
+        if (value != 0) return true;
     return false;
 }
 
@@ -213,14 +211,12 @@ void add_ticks(int32_t day, int32_t time, int64_t ticks, int32_t* out_day, int32
 }
 
 void check_timer_type(const kem_timer* timer, const char* operation) {
-    if (timer->type != kTimerType)
-        kem_fatal(operation, "tqe-type");
+    if (timer->type != kTimerType) kem_fatal(operation, "tqe-type");
 }
 
 kem_timer* take_timer() {
     for (kem_timer* timer : *g_timer_pool)
-        if (!timer->in_use)
-            return timer;
+        if (!timer->in_use) return timer;
     g_timer_pool->push_back(new kem_timer);
     return g_timer_pool->back();
 }
@@ -229,8 +225,7 @@ kem_timer* take_timer() {
 kem_timer* earliest_timer() {
     kem_timer* best = nullptr;
     for (kem_timer* timer : *g_timer_pool) {
-        if (!timer->in_use || timer->expired)
-            continue;
+        if (!timer->in_use || timer->expired) continue;
         if (best == nullptr || timer->expiry_day < best->expiry_day ||
             (timer->expiry_day == best->expiry_day && timer->expiry_time < best->expiry_time))
             best = timer;
@@ -255,8 +250,7 @@ void tqe_thread(kem_thread*, intptr_t) {
                                     timer->expiry_time, "tqe_thread");
         } while (rc != KEM_S_TIMEOUT && g_current_timer == id);
         // Started or stopped meanwhile: look again for the earliest.
-        if (rc != KEM_S_TIMEOUT || g_current_timer != id)
-            continue;
+        if (rc != KEM_S_TIMEOUT || g_current_timer != id) continue;
         if (!timer->expired) {
             if (timer->periodic && timer->interval >= 1)
                 add_ticks(timer->expiry_day, timer->expiry_time, timer->interval,
@@ -268,8 +262,7 @@ void tqe_thread(kem_thread*, intptr_t) {
         kem_timer_callback callback = timer->callback;
         kem_mutex_unlock(g_timer_mutex);
         kem_synch_set("time");
-        if (callback != nullptr)
-            callback(timer);
+        if (callback != nullptr) callback(timer);
         kem_mutex_lock(g_timer_mutex, "tqe_thread (2)");
     }
 }
@@ -281,8 +274,7 @@ void timers_setup() {
     g_timer_mutex = kem_mutex_init("Timer List", false);
     g_timer_cond = kem_cond_init("Timer List");
     int32_t rc = kem_thread_create("Timer Thread", nullptr, tqe_thread, 0, 0);
-    if (rc != 0)
-        kem_fatal_os(rc, "acm-time init thr create");
+    if (rc != 0) kem_fatal_os(rc, "acm-time init thr create");
 }
 
 void thread_start(void* raw) {
@@ -297,6 +289,7 @@ void thread_start(void* raw) {
     record->os_id = kem_os_thread_id();
     record->state = 2;
     kem_mutex_unlock(layer.startup);
+    record->state.notify_all();
     kem_trace_thread_add(record->os_id, record->number, record->name);
 
     record->fn(record, record->value1);
@@ -313,18 +306,15 @@ void thread_start(void* raw) {
 
 void kem_run_once(const char* name, bool* flag, void (*setup)()) {
     sync_layer();
-    if (std::atomic_ref<bool>(*flag).load(std::memory_order_acquire))
-        return;
+    if (std::atomic_ref<bool>(*flag).load(std::memory_order_acquire)) return;
     if (t_setup_depth > 0) {
         // Needed by a set-up this thread is running: run it here, unless it is one of those.
-        if (!setup_in_progress(flag))
-            run_setup(flag, setup);
+        if (!setup_in_progress(flag)) run_setup(flag, setup);
         return;
     }
     kem_mutex* global = sync_layer().global_synchr;
     kem_mutex_lock(global, name);
-    if (!std::atomic_ref<bool>(*flag).load(std::memory_order_acquire))
-        run_setup(flag, setup);
+    if (!std::atomic_ref<bool>(*flag).load(std::memory_order_acquire)) run_setup(flag, setup);
     kem_mutex_unlock(global);
 }
 
@@ -344,8 +334,7 @@ void kem_mutex_lock(kem_mutex* mutex, const char* place) {
 }
 
 void kem_mutex_lock_timeout(kem_mutex* mutex, const char* place, int timeout_ms) {
-    if (mutex == nullptr)
-        lock_failure(mutex, "inv handle");
+    if (mutex == nullptr) lock_failure(mutex, "inv handle");
     if (kem_fatal_in_progress.load() && timeout_ms > KEM_FATAL_LOCK_TIMEOUT_MS)
         timeout_ms = KEM_FATAL_LOCK_TIMEOUT_MS;
     if (!mutex->os.try_lock_for(std::chrono::milliseconds(timeout_ms)))
@@ -361,8 +350,7 @@ void kem_mutex_unlock(kem_mutex* mutex) {
         kem_trace_status(KEM_FAC_LOCKS, EINVAL, "kem_mutex_unlock");
         return;
     }
-    if (mutex->traced)
-        kem_internal_trace(KEM_FAC_LOCKS, "unlock <%s>", mutex->name);
+    if (mutex->traced) kem_internal_trace(KEM_FAC_LOCKS, "unlock <%s>", mutex->name);
     mutex->place.store(nullptr);
     mutex->os.unlock();
 }
@@ -387,14 +375,16 @@ void kem_dump_lock_states() {
 kem_cond* kem_cond_init(const char* name) {
     auto* cond = new kem_cond;
     copy_name(cond->name, sizeof cond->name, name);
-    if (cond_damaged(cond))
-        cond_corrupt("pthread_cond_init corruption");
+    kem_cond* head = g_cond_list.load();
+    do {
+        cond->next = head;
+    } while (!g_cond_list.compare_exchange_weak(head, cond));
+    if (cond_damaged(cond)) cond_corrupt("pthread_cond_init corruption");
     return cond;
 }
 
 void kem_cond_wait(kem_cond* cond, kem_mutex* mutex, const char* text) {
-    if (cond_damaged(cond))
-        cond_corrupt("pthread_cond_timedwait corruption A");
+    if (cond_damaged(cond)) cond_corrupt("pthread_cond_timedwait corruption A");
     mutex->place.store(nullptr);
     Relock relock(mutex, text);
     cond->os.wait(relock);
@@ -402,15 +392,13 @@ void kem_cond_wait(kem_cond* cond, kem_mutex* mutex, const char* text) {
 
 int32_t kem_cond_timedwait(kem_cond* cond, kem_mutex* mutex, int32_t day, int32_t time,
                            const char* text) {
-    if (cond_damaged(cond))
-        cond_corrupt("pthread_cond_timedwait corruption B");
+    if (cond_damaged(cond)) cond_corrupt("pthread_cond_timedwait corruption B");
     int32_t today = 0;
     int32_t now = 0;
     read_now(&today, &now);
     int64_t ms = (static_cast<int64_t>(day) - today) * KEM_SECONDS_PER_DAY * 1000 +
                  (static_cast<int64_t>(time) - now) * 10;
-    if (ms < 4)
-        return KEM_S_TIMEOUT;
+    if (ms < 4) return KEM_S_TIMEOUT;
     mutex->place.store(nullptr);
     Relock relock(mutex, text);
     std::cv_status status = cond->os.wait_for(relock, std::chrono::milliseconds(ms));
@@ -448,17 +436,14 @@ void kem_synch_wait() {
 int32_t kem_thread_create(const char* name, kem_thread** out, kem_thread_fn fn, intptr_t value1,
                           intptr_t value2) {
     SyncLayer& layer = sync_layer();
-    if (out != nullptr)
-        *out = nullptr;
-    if (name == nullptr || *name == '\0')
-        name = "anonymous";
+    if (out != nullptr) *out = nullptr;
+    if (name == nullptr || *name == '\0') name = "anonymous";
     kem_mutex_lock(layer.startup, "kem_thread_create");
     if (g_thread_counter == INT32_MAX) {
         kem_mutex_unlock(layer.startup);
         return KEM_S_TOO_MANY_THREADS;
     }
-    if (g_thread_records == nullptr)
-        g_thread_records = new std::vector<kem_thread*>;
+    if (g_thread_records == nullptr) g_thread_records = new std::vector<kem_thread*>;
     kem_thread* record = nullptr;
     for (kem_thread* candidate : *g_thread_records)
         if (candidate->state == 0) {
@@ -482,6 +467,8 @@ int32_t kem_thread_create(const char* name, kem_thread** out, kem_thread_fn fn, 
     else if (out != nullptr)
         *out = record;
     kem_mutex_unlock(layer.startup);
+    // Until the thread has its id, the trace thread table could not list it.
+    if (rc == 0) record->state.wait(1);
     // Written after the unlock: the trace takes the event-log lock, which is taken before the
     // startup mutex elsewhere.
     if (rc != 0) {
@@ -549,8 +536,7 @@ kem_timer* local_timer_start(int32_t ticks, kem_timer_callback callback, bool pe
 }
 
 bool kem_timer_stop(kem_timer* timer) {
-    if (timer == nullptr)
-        return true;
+    if (timer == nullptr) return true;
     kem_timers_init();
     kem_mutex_lock(g_timer_mutex, "kem_timer_stop");
     check_timer_type(timer, "kem_timer_stop");
@@ -568,16 +554,14 @@ bool kem_timer_stop(kem_timer* timer) {
 }
 
 bool kem_timer_test(int32_t ticks) {
-    if (ticks <= 0)
-        return true;
+    if (ticks <= 0) return true;
     kem_timer* timer = local_timer_start(ticks, nullptr, false);
     for (;;) {
         kem_mutex_lock(g_timer_mutex, "kem_timer_test");
         check_timer_type(timer, "kem_timer_test");
         bool done = !timer->in_use || timer->expired;
         kem_mutex_unlock(g_timer_mutex);
-        if (done)
-            break;
+        if (done) break;
         kem_synch_wait();
     }
     kem_timer_stop(timer);

@@ -152,10 +152,10 @@ void build_names(ControlBlock* cb) {
     static const struct {
         int number;
         const char* name;
-    } kOwn[] = {{32, "Ipc"},  {33, "Sess"},  {34, "Fio"},   {35, "Llfio"}, {36, "fm"},
-                {37, "fm2"},  {40, "Cmds"},  {41, "Prc"},   {42, "Net"},   {43, "Mem"},
-                {44, "Bro"},  {45, "Locks"}, {46, "Tcp"},   {47, "Synch"}, {48, "Heap"},
-                {49, "Map"},  {50, "Thread"}, {51, "Timer"}, {52, "Mrdb"}};
+    } kOwn[] = {{32, "Ipc"}, {33, "Sess"},   {34, "Fio"},   {35, "Llfio"}, {36, "fm"},
+                {37, "fm2"}, {40, "Cmds"},   {41, "Prc"},   {42, "Net"},   {43, "Mem"},
+                {44, "Bro"}, {45, "Locks"},  {46, "Tcp"},   {47, "Synch"}, {48, "Heap"},
+                {49, "Map"}, {50, "Thread"}, {51, "Timer"}, {52, "Mrdb"}};
     for (const auto& own : kOwn)
         std::snprintf(cb->names[own.number], kNameSize, "%-8s", own.name);
 }
@@ -174,10 +174,8 @@ void setup() {
 void write_all(int fd, const char* text, std::size_t length) {
     while (length > 0) {
         ssize_t n = write(fd, text, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // output failures are ignored
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // output failures are ignored
         text += n;
         length -= static_cast<std::size_t>(n);
     }
@@ -186,8 +184,7 @@ void write_all(int fd, const char* text, std::size_t length) {
 // Hands one piece of output to the handler and the standard output.
 void emit(const char* text, std::size_t length) {
     kem_output_handler handler = g_handler.load();
-    if (handler != nullptr)
-        handler(text, static_cast<int>(length));
+    if (handler != nullptr) handler(text, static_cast<int>(length));
     write_all(STDOUT_FILENO, text, length);
 }
 
@@ -223,8 +220,7 @@ void write_event(int thread, int facility, const char* text) {
     do {
         std::size_t chunk = length - offset < kSlotText ? length - offset : kSlotText;
         int32_t next = cbp()->next_slot;
-        if (next < 1 || next >= cbp()->slot_count)
-            next = 1;
+        if (next < 1 || next >= cbp()->slot_count) next = 1;
         EventSlot& slot = g_slots.load()[next];
         slot.magic = kSlotMagic;
         slot.in_use = 1;
@@ -245,10 +241,8 @@ bool log_ready() {
 
 // The common path of kem_trace_as, kem_trace_always, kem_trace_signal and kem_trace_status.
 void trace_entry(int thread, int facility, const char* text, int location, bool to_output) {
-    if (text == nullptr)
-        text = "";
-    if (thread == -1)
-        thread = kem_thread_number();
+    if (text == nullptr) text = "";
+    if (thread == -1) thread = kem_thread_number();
     bool logged = false;
     LockEvents(thread, location);
     {
@@ -302,20 +296,18 @@ int32_t create_section(int32_t slots, int32_t capacity) {
     int32_t status = 0;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         status = kem_mem_create_system_section(&g_section, kSectionName, pages);
-        if (status == 0 || attempt == 3)
-            break;
+        if (status == 0 || attempt == 3) break;
         kem_timer_test(50);
     }
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
 
     unsigned char* base = g_section.first;
     std::memset(base, 0, total);
     auto* header = reinterpret_cast<SectionHeader*>(base);
-    auto* cb = reinterpret_cast<ControlBlock*>(base + sizeof(SectionHeader) + kArea1Size +
-                                               kArea2Size);
-    auto* table = reinterpret_cast<ThreadEntry*>(reinterpret_cast<unsigned char*>(cb) +
-                                                 sizeof(ControlBlock));
+    auto* cb =
+        reinterpret_cast<ControlBlock*>(base + sizeof(SectionHeader) + kArea1Size + kArea2Size);
+    auto* table =
+        reinterpret_cast<ThreadEntry*>(reinterpret_cast<unsigned char*>(cb) + sizeof(ControlBlock));
     auto* event_slots =
         reinterpret_cast<EventSlot*>(reinterpret_cast<unsigned char*>(table) + table_size);
     header->created_time = kem_time_of_day();
@@ -364,8 +356,7 @@ void kem_app_trace_on() {
 }
 
 void kem_app_trace(int sw, const char* text) {
-    if (sw >= 1 && sw <= KEM_APP_SWITCHES && kem_app_switch[sw] != 0)
-        kem_trace(KEM_FAC_APP, text);
+    if (sw >= 1 && sw <= KEM_APP_SWITCHES && kem_app_switch[sw] != 0) kem_trace(KEM_FAC_APP, text);
 }
 
 void kem_internal_trace(int facility, const char* fmt, ...) {
@@ -420,8 +411,7 @@ int32_t kem_diags_init(int events, int threads, int monitor) {
         }
     }
     UnlockEvents(thread, kLocInit);
-    if (kem_diags_verbose != 0)
-        kem_trace_always(KEM_FAC_MAP, result);
+    if (kem_diags_verbose != 0) kem_trace_always(KEM_FAC_MAP, result);
     return status;
 }
 
@@ -487,8 +477,7 @@ void kem_trace_alwaysf(int facility, const char* fmt, ...) {
 
 void kem_put_to_output(int thread, int facility, const char* text, int length) {
     kem_diags_setup();
-    if (text == nullptr)
-        text = "";
+    if (text == nullptr) text = "";
     std::size_t total = length > 0 ? static_cast<std::size_t>(length) : std::strlen(text);
     Quiet quiet;
     kem_mutex_lock(g_event_oplog, "kem_put_to_output");
@@ -566,8 +555,7 @@ void kem_trace_thread_drop(int32_t key) {
         ControlBlock* cb = cbp();
         int32_t count = cb->thread_count;
         for (int32_t at = 0; at < count; ++at) {
-            if (table[at].key != key)
-                continue;
+            if (table[at].key != key) continue;
             std::memmove(&table[at], &table[at + 1],
                          static_cast<std::size_t>(count - at - 1) * sizeof(ThreadEntry));
             std::memset(&table[count - 1], 0, sizeof(ThreadEntry));
@@ -606,8 +594,7 @@ std::string kem_dump_events() {
     out += '\n';
 
     for (int i = 0; i < 32; ++i)
-        if (cb->names[i][0] >= 'A')
-            dump_piece(out, "\t%d\t%s\n", i, cb->names[i]);
+        if (cb->names[i][0] >= 'A') dump_piece(out, "\t%d\t%s\n", i, cb->names[i]);
     out += '\n';
     dump_piece(out, "Locked by %ld at locn %d\n\n", static_cast<long>(cb->lock_holder),
                cb->lock_location);
@@ -616,15 +603,13 @@ std::string kem_dump_events() {
     int32_t i = start;
     do {
         const EventSlot& slot = event_slots[i];
-        if (slot.magic != kSlotMagic)
-            kem_fatal("EVENT-DUMP", "EVBLK");
+        if (slot.magic != kSlotMagic) kem_fatal("EVENT-DUMP", "EVBLK");
         if (slot.in_use != 0) {
             if (slot.facility != 0) {
                 char prefix[16];
                 format_time_prefix(prefix, slot.time);
                 out += prefix;
-                if (slot.thread > 0)
-                    dump_piece(out, "%ld,", static_cast<long>(slot.thread));
+                if (slot.thread > 0) dump_piece(out, "%ld,", static_cast<long>(slot.thread));
                 char name[kNameSize];
                 facility_name(name, slot.facility);
                 out += name;
@@ -652,8 +637,7 @@ std::string kem_dump_stack() {
     int count = kem_os_stack_frames(frames, kMaxFrames, 0);
     for (int i = 0; i < count; ++i) {
         out += frames[i].name;
-        if (frames[i].line > 0)
-            dump_piece(out, " %d", frames[i].line);
+        if (frames[i].line > 0) dump_piece(out, " %d", frames[i].line);
         out += '\n';
     }
     out += "\nEnd of Stack Dump\n\n";
@@ -662,8 +646,7 @@ std::string kem_dump_stack() {
 
 void kem_dump_to_output(bool with_stack) {
     std::string text = kem_dump_events();
-    if (with_stack)
-        text += kem_dump_stack();
+    if (with_stack) text += kem_dump_stack();
     kem_output_handler handler = g_handler.load();
     // Piece by piece: one line at a time.
     std::size_t start = 0;
@@ -679,35 +662,28 @@ void kem_dump_to_output(bool with_stack) {
 }
 
 bool kem_dump_to_file(std::FILE* file) {
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     std::string events = kem_dump_events();
-    if (std::fwrite(events.data(), 1, events.size(), file) != events.size())
-        return false;
+    if (std::fwrite(events.data(), 1, events.size(), file) != events.size()) return false;
     std::string stack = kem_dump_stack();
-    if (std::fwrite(stack.data(), 1, stack.size(), file) != stack.size())
-        return false;
+    if (std::fwrite(stack.data(), 1, stack.size(), file) != stack.size()) return false;
     return std::fflush(file) == 0;
 }
 
 bool kem_dump_file(const char* spec) {
     // An empty spec names the process set's dump file; a stand-alone program has none.
-    if (spec == nullptr || *spec == '\0')
-        return false;
+    if (spec == nullptr || *spec == '\0') return false;
     std::FILE* file = std::fopen(kem_parse_spec(spec), "w");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     std::setvbuf(file, nullptr, _IONBF, 0);
     bool ok = kem_dump_to_file(file);
     return std::fclose(file) == 0 && ok;
 }
 
 void kem_exit_dump() {
-    if (!log_ready())
-        return;
+    if (!log_ready()) return;
     std::FILE* file = std::fopen(KEM_EXIT_DUMP_FILE, "w");
-    if (file == nullptr)
-        return;
+    if (file == nullptr) return;
     kem_dump_to_file(file);
     std::fclose(file);
 }
@@ -716,8 +692,7 @@ void LockEvents(int thread, int location) {
     kem_diags_setup();
     kem_mutex_lock(g_event_log, "LockEvents");
     // Recursive for its owner: the outermost holder and location stay recorded.
-    if (t_event_depth++ > 0)
-        return;
+    if (t_event_depth++ > 0) return;
     ControlBlock* cb = cbp();
     cb->lock_holder = thread;
     cb->lock_location = static_cast<int16_t>(location);
@@ -727,16 +702,17 @@ void UnlockEvents(int thread, int location) {
     ControlBlock* cb = cbp();
     char text[128];
     if (cb->lock_holder == -1) {
-        int n = std::snprintf(text, sizeof text,
-                              "WEIRD UNLOCK by %d from %d, currently not locked\n", thread,
-                              location);
+        int n =
+            std::snprintf(text, sizeof text, "WEIRD UNLOCK by %d from %d, currently not locked\n",
+                          thread, location);
         write_all(STDOUT_FILENO, text, static_cast<std::size_t>(n));
         return;
     }
     // Thread numbers alone cannot tell threads the runtime did not start apart (all are 0).
     if (t_event_depth == 0 || cb->lock_holder != thread) {
-        int n = std::snprintf(text, sizeof text, "WEIRD UNLOCK by %d from %d, currently %d from %d\n",
-                              thread, location, cb->lock_holder, cb->lock_location);
+        int n =
+            std::snprintf(text, sizeof text, "WEIRD UNLOCK by %d from %d, currently %d from %d\n",
+                          thread, location, cb->lock_holder, cb->lock_location);
         write_all(STDOUT_FILENO, text, static_cast<std::size_t>(n));
         kem_exit();
     }

@@ -20,8 +20,7 @@ bool kem_os_calendar(int64_t seconds, kem_os_calendar_time* local, kem_os_calend
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local_tm{};
     std::tm utc_tm{};
-    if (localtime_r(&t, &local_tm) == nullptr || gmtime_r(&t, &utc_tm) == nullptr)
-        return false;
+    if (localtime_r(&t, &local_tm) == nullptr || gmtime_r(&t, &utc_tm) == nullptr) return false;
     copy_fields(local_tm, local);
     copy_fields(utc_tm, utc);
     return true;

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct kem_os_calendar_time {
-    int32_t year;     // e.g. 2024
-    int32_t yday;     // day of year, 0-based
+    int32_t year; // e.g. 2024
+    int32_t yday; // day of year, 0-based
     int32_t hour;
     int32_t minute;
 };

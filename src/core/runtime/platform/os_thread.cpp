@@ -32,8 +32,7 @@ int32_t kem_os_thread_id() {
 
 int32_t kem_os_thread_start(void (*fn)(void*), void* arg) {
     auto* block = new (std::nothrow) StartBlock{fn, arg};
-    if (block == nullptr)
-        return ENOMEM;
+    if (block == nullptr) return ENOMEM;
     pthread_attr_t attr;
     int rc = pthread_attr_init(&attr);
     if (rc != 0) {
@@ -44,7 +43,6 @@ int32_t kem_os_thread_start(void (*fn)(void*), void* arg) {
     pthread_t thread;
     rc = pthread_create(&thread, &attr, thread_main, block);
     pthread_attr_destroy(&attr);
-    if (rc != 0)
-        delete block;
+    if (rc != 0) delete block;
     return rc;
 }

@@ -33,8 +33,7 @@ void kem_mem_section_path(char* out, std::size_t size, const char* name) {
     std::string path;
     if (folder != nullptr && *folder != '\0') {
         path = folder;
-        if (path.back() != '/' && path.back() != '\\')
-            path += '/';
+        if (path.back() != '/' && path.back() != '\\') path += '/';
     }
     path += "KEMMEM_";
     path += name;
@@ -47,17 +46,14 @@ int32_t kem_mem_create_system_section(kem_section* out, const char* name, int32_
     std::size_t size = static_cast<std::size_t>(pages) * 512;
     size = (size + page - 1) / page * page;
 
-    if (out->first != nullptr)
-        kem_mem_detach_section(out, true);
+    if (out->first != nullptr) kem_mem_detach_section(out, true);
     kem_mem_section_path(out->path, sizeof out->path, name);
-    if (std::strlen(out->path) + 5 >= sizeof out->path)
-        return ENAMETOOLONG;
+    if (std::strlen(out->path) + 5 >= sizeof out->path) return ENAMETOOLONG;
 
     // The lock decides who owns the name, so an instance that runs keeps its file: nothing is
     // deleted or truncated before the lock is ours.
     int fd = open(out->path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) return errno;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno == EWOULDBLOCK ? EEXIST : errno;
         close(fd);
@@ -96,12 +92,9 @@ int32_t kem_mem_create_system_section(kem_section* out, const char* name, int32_
 }
 
 void kem_mem_detach_section(kem_section* section, bool delete_file) {
-    if (section->first != nullptr)
-        munmap(section->first, section->size);
-    if (delete_file && section->path[0] != '\0' && section->lock_fd >= 0)
-        unlink(section->path);
-    if (section->lock_fd >= 0)
-        close(section->lock_fd);
+    if (section->first != nullptr) munmap(section->first, section->size);
+    if (delete_file && section->path[0] != '\0' && section->lock_fd >= 0) unlink(section->path);
+    if (section->lock_fd >= 0) close(section->lock_fd);
     section->first = section->last = nullptr;
     section->size = 0;
     section->lock_fd = -1;

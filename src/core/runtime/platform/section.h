@@ -8,7 +8,7 @@ struct kem_section {
     unsigned char* first = nullptr; // first byte
     unsigned char* last = nullptr;  // last byte
     std::size_t size = 0;
-    int lock_fd = -1;  // holds the advisory lock for as long as the section exists
+    int lock_fd = -1; // holds the advisory lock for as long as the section exists
     char path[1024] = {};
 };
 

@@ -26,8 +26,7 @@ void context_pointers(void* context, void** stack_pointer, void** instruction) {
     *stack_pointer = nullptr;
     *instruction = nullptr;
     auto* uc = static_cast<ucontext_t*>(context);
-    if (uc == nullptr)
-        return;
+    if (uc == nullptr) return;
 #if defined(__x86_64__)
     *stack_pointer = reinterpret_cast<void*>(uc->uc_mcontext.gregs[REG_RSP]);
     *instruction = reinterpret_cast<void*>(uc->uc_mcontext.gregs[REG_RIP]);
@@ -107,8 +106,7 @@ const char* kem_fault_name(int32_t code) {
 
 void* kem_os_alt_stack_begin() {
     void* memory = std::malloc(kAltStackSize);
-    if (memory == nullptr)
-        return nullptr;
+    if (memory == nullptr) return nullptr;
     stack_t stack{};
     stack.ss_sp = memory;
     stack.ss_size = kAltStackSize;
@@ -120,8 +118,7 @@ void* kem_os_alt_stack_begin() {
 }
 
 void kem_os_alt_stack_end(void* memory) {
-    if (memory == nullptr)
-        return;
+    if (memory == nullptr) return;
     stack_t stack{};
     stack.ss_flags = SS_DISABLE;
     sigaltstack(&stack, nullptr);

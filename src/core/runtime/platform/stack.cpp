@@ -19,7 +19,8 @@ void symbol_name(void* address, char* out, std::size_t size) {
     }
     int status = 0;
     char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-    std::snprintf(out, size, "%s", status == 0 && demangled != nullptr ? demangled : info.dli_sname);
+    std::snprintf(out, size, "%s",
+                  status == 0 && demangled != nullptr ? demangled : info.dli_sname);
     std::free(demangled);
 }
 
@@ -28,11 +29,9 @@ void symbol_name(void* address, char* out, std::size_t size) {
 int kem_os_stack_frames(kem_frame* frames, int max, int skip) {
     constexpr int kLimit = 128;
     void* addresses[kLimit];
-    if (skip < 0)
-        skip = 0;
+    if (skip < 0) skip = 0;
     int want = max + skip + 1;
-    if (want > kLimit)
-        want = kLimit;
+    if (want > kLimit) want = kLimit;
     int got = backtrace(addresses, want);
     int count = 0;
     for (int i = skip + 1; i < got && count < max; ++i, ++count) {

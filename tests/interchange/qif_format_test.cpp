@@ -1,0 +1,305 @@
+#include "core/interchange/qif_format.h"
+
+#include "interchange/books_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kFixtureExport = "!Type:Cat\n"
+                                   "NSales\n"
+                                   "DShop sales\n"
+                                   "I\n"
+                                   "^\n"
+                                   "NTravel\n"
+                                   "E\n"
+                                   "^\n"
+                                   "!Option:AutoSwitch\n"
+                                   "!Account\n"
+                                   "NBank\n"
+                                   "TBank\n"
+                                   "DMain account\n"
+                                   "^\n"
+                                   "NPetty Cash\n"
+                                   "TCash\n"
+                                   "^\n"
+                                   "!Clear:AutoSwitch\n"
+                                   "!Type:Payee\n"
+                                   "NAcme Ltd\n"
+                                   "DSales\n"
+                                   "EC\n"
+                                   "^\n"
+                                   "NRail Co\n"
+                                   "DTravel\n"
+                                   "^\n"
+                                   "!Type:VatRate\n"
+                                   "O20%\n"
+                                   "N20%\n"
+                                   "DStandard Rate\n"
+                                   "V20.0\n"
+                                   "XX\n"
+                                   "^\n"
+                                   "O5%\n"
+                                   "N5%\n"
+                                   "DReduced Rate\n"
+                                   "V5.0\n"
+                                   "^\n"
+                                   "O9 Fuel\n"
+                                   "NFuel\n"
+                                   "DFuel scale\n"
+                                   "V17.5\n"
+                                   "^\n"
+                                   "!Type:Regular\n"
+                                   "D03/ 5/24\n"
+                                   "FM\n"
+                                   "U120.00\n"
+                                   "ABank\n"
+                                   "PAcme Ltd\n"
+                                   "MMonthly fee\n"
+                                   "LSales\n"
+                                   "V20%\n"
+                                   "^\n"
+                                   "!Account\n"
+                                   "NBank\n"
+                                   "^\n"
+                                   "!Type:Bank\n"
+                                   "D03/ 5'24\n"
+                                   "U120.00\n"
+                                   "CR\n"
+                                   "PAcme Ltd\n"
+                                   "MInvoice 17\n"
+                                   "LSales\n"
+                                   "SVAT\n"
+                                   "\xA3"
+                                   "20.00\n"
+                                   "^\n"
+                                   "D03/15'24\n"
+                                   "U-42.50\n"
+                                   "PRail Co\n"
+                                   "MTrain\n"
+                                   "LTravel\n"
+                                   "SVAT\n"
+                                   "\xA3"
+                                   "7.08\n"
+                                   "^\n"
+                                   "D03/20'24\n"
+                                   "U-50.00\n"
+                                   "MTo savings\n"
+                                   "L[Bank]\n"
+                                   "SVAT\n"
+                                   "\xA3"
+                                   "0.00\n"
+                                   "^\n"
+                                   "!Account\n"
+                                   "NPetty Cash\n"
+                                   "^\n"
+                                   "!Type:Cash\n"
+                                   "D03/ 1'24\n"
+                                   "U-10.00\n"
+                                   "PUndefined\n"
+                                   "LTravel\n"
+                                   "SVAT\n"
+                                   "\xA3"
+                                   "0.00\n"
+                                   "^\n";
+
+class QifFormat : public BooksTest {};
+
+TEST_F(QifFormat, WritesTheExportLineForLine) {
+    FillFixture(books.data);
+    const std::string path = folder / "books.qif";
+    ASSERT_EQ(App::DoExPortQIF(books, path), 0);
+    EXPECT_EQ(ReadWholeFile(path), kFixtureExport);
+    EXPECT_TRUE(port.statuses.empty());
+}
+
+TEST_F(QifFormat, ExportThenImportIntoEmptyBooksKeepsWhatTheFormatCarries) {
+    RecordingPort sourcePort;
+    Books source(sourcePort);
+    FillFixture(source.data);
+    const std::string path = folder / "books.qif";
+    ASSERT_EQ(App::DoExPortQIF(source, path), 0);
+
+    ASSERT_EQ(ImportQif(books, path), 0);
+    const DataSet& got = books.data;
+    // Accounts get the flags and titles of their type; categories their name, comment and type.
+    EXPECT_EQ(Describe(got.accounts),
+              (std::vector<std::string>{"Bank|Main account|0|1|1|0|0|0.00|Payment|Deposit",
+                                        "Petty Cash||1|0|1|0|0|0.00|Debit|Credit"}));
+    // "VAT" comes with the split lines, the transfer category with its transaction.
+    EXPECT_EQ(Describe(got.categories),
+              (std::vector<std::string>{"[Bank]||0|0|", "Sales|Shop sales|1|0|", "Travel||2|0|",
+                                        "VAT||3|0|"}));
+    EXPECT_EQ(
+        Describe(got.payees),
+        (std::vector<std::string>{"Acme Ltd|Sales|1|0", "Rail Co|Travel|0|0", "Undefined||0|0"}));
+    EXPECT_EQ(Describe(got.vatRates), Describe(source.data.vatRates));
+    EXPECT_EQ(Describe(got.regulars), Describe(source.data.regulars));
+    // Every transaction field, the VAT amount and the rate that follows from it included.
+    EXPECT_EQ(Describe(got.transactions), Describe(source.data.transactions));
+    EXPECT_EQ(UseCount(got.categories, "Travel"), 2);
+    EXPECT_TRUE(port.Unsaved());
+    EXPECT_EQ(port.refreshes, 1);
+}
+
+TEST_F(QifFormat, ImportIntoTheSameDataAddsTransactionsAgainOnly) {
+    FillFixture(books.data);
+    const std::string path = folder / "books.qif";
+    ASSERT_EQ(App::DoExPortQIF(books, path), 0);
+    const auto accounts = Describe(books.data.accounts);
+    const auto payees = Describe(books.data.payees);
+    const auto rates = Describe(books.data.vatRates);
+    const auto before = Describe(books.data.transactions);
+
+    ASSERT_EQ(ImportQif(books, path), 0);
+    EXPECT_EQ(Describe(books.data.accounts), accounts);
+    EXPECT_EQ(Describe(books.data.payees), payees);
+    EXPECT_EQ(Describe(books.data.vatRates), rates);
+    // Travel keeps its stored fields (excluded from reports, default rate).
+    EXPECT_EQ(Describe(books.data.categories.Find("Travel")), "Travel||2|1|20%");
+    EXPECT_EQ(books.data.transactions.Size(), 8u);
+    EXPECT_EQ(books.data.regulars.Size(), 2u);
+    // Each date now holds the old transaction and its imported twin; the twin of the one
+    // without a payee gets the "Undefined" payee.
+    std::vector<std::string> doubled;
+    for (const std::string& t : before) {
+        doubled.push_back(t);
+        doubled.push_back(t);
+    }
+    doubled.back() = "19802|Bank|Undefined|[Bank]|To savings|0|0|50.0000|0.0000|rate ";
+    EXPECT_EQ(Describe(books.data.transactions), doubled);
+}
+
+TEST_F(QifFormat, AnAccountTypeOutsideTheListIsExportedAsExpenses) {
+    RecordNode* odd = AddAccount(books.data, "Odd", 7, "", "");
+    AddTransaction(books.data, kMar5, odd, nullptr, nullptr, "", AMOUNT_CREDIT, 5, 0);
+    const std::string path = folder / "odd.qif";
+    ASSERT_EQ(App::DoExPortQIF(books, path), 0);
+    const std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("NOdd\nTExpense\n^\n"), std::string::npos);
+    EXPECT_NE(text.find("!Account\nNOdd\n^\n!Type:Expenses\nD03/ 5'24\n"), std::string::npos);
+}
+
+// Books holding what the edge cases refer to: the built-in VAT rates, an account "Bank", an
+// Income category "Sales" and the "Undefined" payee and category.
+class QifImport : public ::testing::Test {
+protected:
+    QifImport() : books(port) {
+        DataSet& d = books.data;
+        d.vatRates.EnsureVatRates();
+        AddAccount(d, "Bank", 0, "Payment", "Deposit");
+        AddCategory(d, "Sales", 1, "20%");
+        AddCategory(d, "Undefined", 0, "");
+        AddPayee(d, "Undefined", "", true);
+    }
+
+    void Import(const std::string& text) {
+        LineReader reader(port);
+        ASSERT_TRUE(reader.OpenMemory(text));
+        ReadQif(books.data, reader);
+    }
+
+    std::string Last() const {
+        const RecordNode* n = books.data.transactions.Last();
+        return n ? Describe(n) : "none";
+    }
+
+    RecordingPort port;
+    Books books;
+};
+
+TEST_F(QifImport, TransactionLines) {
+    struct Case {
+        const char* lines;
+        const char* transaction;
+    };
+    const Case cases[] = {
+        {"D03/ 5'24\nU-1,234.50\n", "19787|Bank|Undefined|Undefined||0|0|1234.5000|0.0000|rate -"},
+        {"D3/5/24\nU12\nC*\nPNew Shop\nMStock for the shop window display\nLSupplies\n",
+         "19787|Bank|New Shop|Supplies|Stock for the shop window disp|1|1|12.0000|0.0000|rate -"},
+        {"D3/5/24\nU120.00\nVS\n", "19787|Bank|Undefined|Undefined||0|1|120.0000|20.0000|rate 20%"},
+        {"D3/5/24\nU-100\nVX\n",
+         "19787|Bank|Undefined|Undefined||0|0|100.0000|0.0000|rate Specific"},
+        // The split example: other and VAT splits; the category becomes the first split's.
+        {"D3/5/24\nU120.00\nSSales\n$100.00\nSVAT\n$20.00\n",
+         "19787|Bank|Undefined|Sales||0|1|120.0000|20.0000|rate 20%"},
+        // Our own export: the VAT as the only split.
+        {"D3/5/24\nU-42.50\nLSales\nSVAT\n\xA3"
+         "7.08\n",
+         "19787|Bank|Undefined|Sales||0|0|42.5000|7.0800|rate 20%"},
+        // Two VAT splits and no other: the rule for other programs' files gives no VAT.
+        {"D3/5/24\nU120.00\nLSales\nSVAT\n$15.00\nSVAT\n$5.00\n",
+         "19787|Bank|Undefined|Sales||0|1|120.0000|0.0000|rate -"},
+        // An amount before any split category is ignored.
+        {"D3/5/24\nU120.00\nLSales\n$100.00\nSVAT\n$20.00\n",
+         "19787|Bank|Undefined|Sales||0|1|120.0000|20.0000|rate 20%"},
+    };
+    for (const Case& c : cases) {
+        Import(std::string("!Account\nNBank\n^\n!Type:Bank\n") + c.lines + "^\n");
+        EXPECT_EQ(Last(), c.transaction) << c.lines;
+        EXPECT_TRUE(port.statuses.empty()) << c.lines;
+    }
+    const RecordNode* supplies = books.data.categories.Find("Supplies");
+    ASSERT_NE(supplies, nullptr);
+    EXPECT_EQ(supplies->image.category.CategoryType, 2);
+    EXPECT_EQ(books.data.categories.Find("VAT")->image.category.CategoryType, 3);
+}
+
+TEST_F(QifImport, CategoryAndAccountRecords) {
+    Import("!Type:Category\nN_Old\nE\n^\nNRefunds\nI\nR\n^\nNVAT Input\n^\nNRent\nDOffice rent\nE\n"
+           "I\n^\n!Option:AutoSwitch\n!Account\nNSavings\nTSavings\n^\nNCard\nTexpense\n^\n"
+           "!Clear:AutoSwitch\n");
+    EXPECT_EQ(books.data.categories.Find("_Old"), nullptr);
+    EXPECT_EQ(books.data.categories.Find("Refunds"), nullptr);
+    EXPECT_EQ(Describe(books.data.categories.Find("VAT Input")), "VAT Input||3|0|");
+    EXPECT_EQ(Describe(books.data.categories.Find("Rent")), "Rent|Office rent|2|0|");
+    EXPECT_EQ(Describe(books.data.accounts.Find("Savings")),
+              "Savings||1|0|0|1|0|0.00|Debit|Credit");
+    EXPECT_EQ(Describe(books.data.accounts.Find("Card")), "Card||2|0|1|0|0|0.00|Owed|Recvd");
+    EXPECT_TRUE(port.statuses.empty());
+}
+
+TEST_F(QifImport, PayeesVatRatesAndRegularTransactions) {
+    Import("!Type:Payee\nNGas Board\nDUtilities\nE\n^\n!Type:VatRate\nO10%\nN10%\nDTen\nV10.0\n^\n"
+           "!Type:Regular\nD03/05/24\nFM\nU-45.00\nABank\nPGas Board\nLUtilities\nV10%\nMGas\n^\n");
+    EXPECT_EQ(Describe(books.data.payees.Find("Gas Board")), "Gas Board|Utilities|1|0");
+    EXPECT_EQ(Describe(books.data.vatRates.FindVatRateByName("10%")), "10%|10%|Ten|10.0000|0|0");
+    EXPECT_EQ(Describe(books.data.regulars.First()),
+              "19787|0|Bank|Gas Board|Utilities|Gas|0|45.0000|10%");
+}
+
+TEST_F(QifImport, TransactionsOfAMissingAccountAreDropped) {
+    Import("!Account\nNNowhere\n^\n!Type:Bank\nD3/5/24\nU5\n^\n");
+    EXPECT_EQ(books.data.transactions.Size(), 0u);
+    EXPECT_TRUE(port.statuses.empty());
+}
+
+TEST_F(QifImport, StopsAtAnUnknownHeaderOrTooManyLines) {
+    Import("!Type:Memorised\nD3/5/24\n^\n");
+    EXPECT_EQ(port.LastStatus(), "Error, Line 1, Unrecognised Command");
+
+    std::string text = "!Account\nNBank\n^\n!Type:Bank\nU1\n^\n";
+    for (int i = 0; i < 41; ++i)
+        text += "MLine\n";
+    text += "^\nU2\n^\n";
+    Import(text);
+    EXPECT_EQ(port.LastStatus(), "Error, Line 47, Too Many data lines in section");
+    // What was read before the error stays.
+    ASSERT_EQ(books.data.transactions.Size(), 1u);
+    EXPECT_EQ(books.data.transactions.First()->image.transaction.GrossAmount, 1);
+}
+
+TEST_F(QifImport, LineNumbersCountFromTheStartOfEachFile) {
+    TempFolder dir;
+    WriteWholeFile(dir / "one.qif", "!Type:Payee\nNA\n^\nNB\n^\n");
+    WriteWholeFile(dir / "two.qif", "!Type:Payee\n!Nonsense\n");
+    books.programFolder = dir.Path();
+    EXPECT_EQ(ImportQif(books, dir / "one.qif"), 0);
+    EXPECT_NE(ImportQif(books, dir / "two.qif"), 0);
+    EXPECT_EQ(port.LastStatus(), "Error, Line 2, Unrecognised Command");
+}
+
+} // namespace
