@@ -36,14 +36,17 @@ private:
     static bool StartsWith(std::string_view text, std::string_view prefix) {
         return text.substr(0, prefix.size()) == prefix;
     }
+    static bool EndsWith(std::string_view text, std::string_view suffix) {
+        return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+    }
     static bool IsFailureText(std::string_view text) {
         return StartsWith(text, "Error") || StartsWith(text, "Failed") ||
                StartsWith(text, "Request Failed");
     }
     // The window's progress texts say nothing on a terminal.
     static bool IsChatter(std::string_view text) {
-        return text == "Initialising..." || text == "Done" || text == "Generating ..." ||
-               text == " Generated ok " || text == "All done." ||
+        return text == "Initialising..." || text == "Done" || StartsWith(text, "Generating ") ||
+               EndsWith(text, " Generated ok ") || text == "All done." ||
                text == "Re-Writing Database file" ||
                StartsWith(text, "Welcome to the Plain Ledger Bookkeeper");
     }

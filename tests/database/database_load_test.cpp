@@ -219,6 +219,23 @@ TEST_F(DatabaseTest, LoadFillsEveryListInOrderWithLinksAndUseCounts) {
     EXPECT_EQ(b->db.NextRecno(), 11);
 }
 
+TEST_F(DatabaseTest, NameMetBeforeItsRecordLinksOnlyAfterIt) {
+    // Appends leave records in the order they were made: a payee may follow transactions that
+    // name it.
+    WriteFile(Path(),
+              {Header(), Stored(19000, "Bank", "Late", "x", 1, 0, AMOUNT_DEBIT, "before"),
+               Payee("Late"), Stored(19001, "Bank", "LATE", "x", 2, 0, AMOUNT_DEBIT, "after"),
+               Stored(19002, "Bank", "Late", "x", 3, 0, AMOUNT_DEBIT, "again"), Eof(6)});
+    auto b = Loaded();
+    const RecordNode* late = b->data.payees.Find("Late");
+    ASSERT_NE(late, nullptr);
+    const RecordNode* t = b->data.transactions.First();
+    EXPECT_EQ(t->image.transaction.payee, nullptr);
+    EXPECT_EQ(t->next->image.transaction.payee, late);
+    EXPECT_EQ(t->next->next->image.transaction.payee, late);
+    EXPECT_EQ(late->useCount, 2);
+}
+
 TEST_F(DatabaseTest, MissingEndMarkerLoadsEverythingAndAppendsAfterTheLast) {
     WriteFile(Path(), {Header(), Account("A"), Account("B"), Account("C")});
     auto b = Loaded();

@@ -102,7 +102,7 @@ TEST_F(DatabaseTest, SaveWritesTheCanonicalOrderRenumbersAndDropsDeletedRecords)
     b->data.categories.Find("Old")->image.prefix.type = REC_DELETED;
     b->data.payees.Find("Gone")->image.prefix.type = REC_DELETED;
     b->data.transactions.First()->image.prefix.type = REC_DELETED;
-    const auto sizeBefore = ReadBytes(Path()).size();
+    const std::string before = ReadBytes(Path());
 
     ASSERT_EQ(b->db.StoreFile(), 0);
     EXPECT_TRUE(b->port.errors.empty());
@@ -110,9 +110,9 @@ TEST_F(DatabaseTest, SaveWritesTheCanonicalOrderRenumbersAndDropsDeletedRecords)
     EXPECT_EQ(TypesInFile(bytes),
               (std::vector<int32_t>{REC_HEADER, REC_ACCOUNT, REC_CATEGORY, REC_PAYEE, REC_VATRATE,
                                     REC_REGULAR, REC_STORED_TX, REC_EOF}));
-    // The file is rewritten whole: nothing of the longer old file is left behind it.
-    EXPECT_EQ(bytes.size(), 8u * kRecordSize);
-    EXPECT_LT(bytes.size(), sizeBefore);
+    // The file is never shortened: the old records beyond the new end marker stay as they were.
+    ASSERT_EQ(bytes.size(), before.size());
+    EXPECT_EQ(bytes.substr(8 * kRecordSize), before.substr(8 * kRecordSize));
     EXPECT_EQ(b->db.NextRecno(), 8);
     EXPECT_EQ(b->data.accounts.Find("Bank")->image.recno(), 2);
     EXPECT_EQ(b->data.regulars.First()->image.recno(), 6);

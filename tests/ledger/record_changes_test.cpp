@@ -134,7 +134,7 @@ TEST_F(ChangesTest, RenameOntoAnotherRecordsNameIsRefused) {
     EXPECT_EQ(Name(cis), "cis");
 }
 
-TEST_F(ChangesTest, EditedTransactionMovesUseCountsAndDatePlace) {
+TEST_F(ChangesTest, EditedTransactionMovesUseCountsAndKeepsItsPlace) {
     RecordNode* first = Tx(Day(2024, 3, 1), "A");
     RecordNode* second = Tx(Day(2024, 3, 2), "A");
     RecordNode* third = Tx(Day(2024, 3, 3), "A");
@@ -148,7 +148,7 @@ TEST_F(ChangesTest, EditedTransactionMovesUseCountsAndDatePlace) {
     ASSERT_TRUE(Ledger::GridEdit(*books, edited, third));
     EXPECT_EQ(a->useCount, 2);
     EXPECT_EQ(b->useCount, 1);
-    EXPECT_THAT(Transactions(Data()), ElementsAre(third, first, second));
+    EXPECT_THAT(Transactions(Data()), ElementsAre(first, second, third));
     EXPECT_EQ(FieldText(Slot(third->image.recno()).stored.payee), "B");
     EXPECT_EQ(Slot(third->image.recno()).stored.tx_date, Day(2024, 2, 1));
 }

@@ -71,6 +71,14 @@ TEST_F(StoredTransactions, RoundTrip) {
     EXPECT_EQ(t.GrossAmount, 120.00);
     EXPECT_EQ(t.VatAmount, 20.00);
     EXPECT_EQ(t.runningBalance, 0);
+
+    // Nothing else: the bytes no field uses are zero.
+    RecordImage expected{};
+    expected.transaction = t;
+    std::memset(expected.transaction.reserved12, 0, sizeof t.reserved12);
+    std::memset(expected.transaction.reserved89, 0, sizeof t.reserved89);
+    std::memset(expected.transaction.reserved112, 0, sizeof t.reserved112);
+    EXPECT_EQ(std::memcmp(back.bytes, expected.bytes, kRecordSize), 0);
 }
 
 TEST_F(StoredTransactions, MissingNamesAndNoVat) {

@@ -153,6 +153,16 @@ TEST_F(ReportOutputTest, UnwritableReportsFolderIsReportedNotGenerated) {
     EXPECT_TRUE(excelPort.openedDocuments.empty());
 }
 
+TEST_F(ReportOutputTest, FolderOfTheReportsNameIsLeftAlone) {
+    const std::string path = ReportsFolder() + "/VATSummary_Tab_03_2024.txt";
+    std::filesystem::create_directories(path + "/keep");
+    Report report(data, port, folder);
+    report.DoVATSummaryReport(VatSummaryTab);
+    EXPECT_TRUE(std::filesystem::exists(path + "/keep"));
+    EXPECT_FALSE(std::filesystem::exists(path + "_bak"));
+    EXPECT_EQ(port.LastStatus(), "Failed to Create  " + path);
+}
+
 TEST_F(ReportOutputTest, WriteErrorIsNotReportedAsGenerated) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     // The file name leads to a full device, and its "_bak" name is taken by a folder, so the

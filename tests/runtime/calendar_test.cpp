@@ -226,7 +226,8 @@ TEST(Calendar, ParseDate) {
         {"1/1/99", "DNY", june10, day_of(1999, 1, 1)},
         {"29/2/23", "DNY", june10, 0},
         {"032 24", "JY", june10, day_of(2024, 2, 1)},
-        {"400 24", "JY", june10, 0},
+        {"400 24", "JY", june10, day_of(2024, 12, 31)}, // only a typed day field must exist
+        {"400 1 24", "JDY", june10, 0},
         {"5/1/24 7", "DNY", june10, 0},
     };
     for (const Case& c : cases) {

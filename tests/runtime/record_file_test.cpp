@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -273,6 +274,17 @@ TEST_F(RecordFile, SectionFileSizesAndReplacement) {
     ASSERT_EQ(kem_create_section_file(f.c_str(), -1), 0);
     EXPECT_EQ(read_text(f), std::string(1024, '\0'));
     EXPECT_EQ(kem_create_section_file(path("no/such/folder/x").c_str(), 0), ENOENT);
+
+    // Whatever the creation mask, the owner can write the file and nobody else gains access.
+    for (mode_t mask : {mode_t{0277}, mode_t{0022}}) {
+        const mode_t old = umask(mask);
+        const int32_t sts = kem_create_section_file(f.c_str(), 0);
+        umask(old);
+        ASSERT_EQ(sts, 0);
+        struct stat st {};
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, (0666 & ~mask) | 0600) << std::oct << mask;
+    }
 }
 
 TEST_F(RecordFile, ParseSpec) {

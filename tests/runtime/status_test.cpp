@@ -120,6 +120,9 @@ TEST_F(StatusFatal, SignalWithoutEventLogOnlyWritesTheLine) {
             ChildSetup(Path("missing"));
             kem_set_today_for_tests(kLeapDay, kAfternoon);
             kem_diags_init(50, 0, 0);
+            // A signal line reaches the output only when asked (or through a handler).
+            kem_trace_signal(0, "not asked", false);
+            kem_trace_signal(0, "asked", true);
             kem_trace_handler(StderrHandler);
             kem_signal(10058);
             kem_signal_os(ENOENT, "open");
@@ -127,6 +130,7 @@ TEST_F(StatusFatal, SignalWithoutEventLogOnlyWritesTheLine) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFile("out.txt"), "\r12:35:00.50 Map     STANDALONE_EVENTS not created, status 2\n"
+                                   "\r12:35:00.50         asked\n"
                                    "\r12:35 Invalid Date\n\n"
                                    "\r12:35" +
                                        std::string(std::strerror(ENOENT)) + "\n");

@@ -140,6 +140,7 @@ bool t_Database::OpenLocked(const std::string& systemPath) {
 bool t_Database::Create(const Options& options) {
     kem_app_trace(kTraceSwitch, "t_Database::Create");
     Close();
+    upgradePending_ = false; // a new file has nothing to upgrade
     const std::string systemPath = SystemPath();
 
     // Replacing the file of another running copy would pull it away under that copy's feet.
@@ -232,6 +233,7 @@ bool t_Database::Load() {
     // Whole blocks instead of one system call per record: the file is read once, start to end,
     // with the meaning of reading live record after live record.
     dbfile::BlockReader reader(lockFd_, kBlockRecords);
+    LinkCache links;
     nextRecno_ = 0;
     int32_t lastRecno = 0;
     int64_t lastPosition = 0;
@@ -260,7 +262,8 @@ bool t_Database::Load() {
         case REC_STORED_TX: {
             data_.vatRates.EnsureVatRates();
             SanitizeTextFields(image);
-            RecordNode* node = data_.transactions.InsertByDate(FromStoredTransaction(data_, image));
+            RecordNode* node =
+                data_.transactions.InsertByDate(FromStoredTransaction(data_, image, links));
             RecordList::AdjustUseCounts(node->image, 1);
             break;
         }
@@ -415,6 +418,9 @@ int32_t t_Database::StoreFile() {
     if (!writer.Flush()) {
         status = writer.Status();
         message = stages.MessageFor(writer.FailedRecno());
+    } else if ((status = dbfile::CopyTail(lockFd_, temp.fd, int64_t{eofRecno} * kRecordSize))) {
+        // The file is never shortened: what lay beyond the new end marker stays, unread.
+        message = kMsgStoreEof;
     } else if ((status = dbfile::SyncFd(temp.fd)) != 0) {
         message = kMsgStoreEof;
     }

@@ -493,8 +493,12 @@ private:
             case 'S':
                 splitCategory = data_.categories.Find(l.value);
                 if (splitCategory == nullptr && StartsWith(l.value, "VAT")) {
+                    // Cut to the field, the name may be that of a category already there,
+                    // which keeps its type.
+                    const std::size_t before = data_.categories.Size();
                     splitCategory = data_.categories.Create(l.value);
-                    if (splitCategory) splitCategory->image.category.CategoryType = 3;
+                    if (splitCategory && data_.categories.Size() > before)
+                        splitCategory->image.category.CategoryType = 3;
                 }
                 if (splitCategory && (t.category == nullptr || CategoryTypeOf(t.category) == 3))
                     t.category = splitCategory;

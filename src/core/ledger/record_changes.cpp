@@ -116,14 +116,11 @@ bool GridEdit(Books& books, const RecordImage& image, RecordNode* node) {
     updated.prefix.type = type;
     if (type == REC_TRANSACTION) {
         RecordList::AdjustUseCounts(node->image, -1);
+        // The entry keeps its place even when its date changed; the next load sorts it.
         list->ReplaceImage(node, updated);
-        // Walks in date order (reports, the archive) stop at the first later date, so an entry
-        // given another date must move to its place.
-        list->MoveByDate(node);
         RecordList::AdjustUseCounts(node->image, 1);
     } else {
         list->ReplaceImage(node, updated);
-        if (renamed) list->MoveAlphabetically(node);
     }
 
     // Other records refer to a named record by its name, so a new name reaches the file only

@@ -25,7 +25,26 @@ struct DataSet {
     std::vector<std::string> frequencies;   // "Monthly"
 };
 
+// Remembers which entry each name field found, for a run of many stored transactions that name
+// the same few hundred records (loading a file). While entries are only added, a name keeps
+// finding the entry it found first, and a name found nowhere is looked for again once the list
+// has grown. Renaming an entry makes it stale.
+class LinkCache {
+public:
+    LinkCache();
+    ~LinkCache();
+    LinkCache(const LinkCache&) = delete;
+    LinkCache& operator=(const LinkCache&) = delete;
+    // As list.Find on the field's text.
+    RecordNode* Find(const RecordList& list, const char (&name)[22]);
+
+private:
+    struct Slot;
+    Slot* slots_;
+};
+
 // Stored <-> in-memory transaction; names are looked up in the data set's lists.
 RecordImage ToStoredTransaction(const RecordImage& transaction);
 RecordImage FromStoredTransaction(const DataSet& data, const RecordImage& stored);
+RecordImage FromStoredTransaction(const DataSet& data, const RecordImage& stored, LinkCache& cache);
 double VatFromGross(const RecordNode* vatRate, double gross);

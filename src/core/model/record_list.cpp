@@ -27,27 +27,49 @@ namespace {
 constexpr std::size_t kKeyWidth = 22;
 
 // The first chunk is small (most lists hold a handful of entries); chunks then double until they
-// reach the size of one huge page. From there on every chunk is one aligned huge page: loading a
-// million transactions is mostly first touches of fresh memory, and huge pages make those cheap.
+// reach the size of one huge page, and go on doubling in whole, aligned huge pages up to a limit.
+// Loading a million transactions is mostly first touches of fresh memory: huge pages make those
+// cheap, and few large chunks keep the allocator out of the way. Pages of a chunk that are never
+// touched never become resident.
 constexpr std::size_t kFirstChunk = 16;
-constexpr std::size_t kBigChunkBytes = std::size_t{2} << 20;
-constexpr std::size_t kBigChunk = kBigChunkBytes / sizeof(RecordNode);
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMaxChunkBytes = std::size_t{32} << 20;
 
-RecordNode* GrabChunk(std::size_t nodes) {
-    if (nodes < kBigChunk) return static_cast<RecordNode*>(kem_grab(nodes * sizeof(RecordNode)));
-    void* block = std::aligned_alloc(kBigChunkBytes, kBigChunkBytes);
+struct Chunk {
+    RecordNode* start;
+    std::size_t nodes;
+    std::size_t hugeBytes; // 0: a small chunk from kem_grab
+};
+
+Chunk GrabChunk(const Chunk* previous) {
+    Chunk chunk{nullptr, kFirstChunk, 0};
+    if (previous != nullptr) {
+        if (previous->hugeBytes != 0)
+            chunk.hugeBytes = std::min(previous->hugeBytes * 2, kMaxChunkBytes);
+        else if (previous->nodes * 2 * sizeof(RecordNode) >= kHugePage)
+            chunk.hugeBytes = kHugePage;
+        else
+            chunk.nodes = previous->nodes * 2;
+    }
+    if (chunk.hugeBytes == 0) {
+        chunk.start = static_cast<RecordNode*>(kem_grab(chunk.nodes * sizeof(RecordNode)));
+        return chunk;
+    }
+    chunk.nodes = chunk.hugeBytes / sizeof(RecordNode);
+    void* block = std::aligned_alloc(kHugePage, chunk.hugeBytes);
     if (block == nullptr) kem_fatal("HEAP GRAB", "outofmem");
 #if defined(MADV_HUGEPAGE)
-    madvise(block, kBigChunkBytes, MADV_HUGEPAGE); // only a hint; fine if refused
+    madvise(block, chunk.hugeBytes, MADV_HUGEPAGE); // only a hint; fine if refused
 #endif
-    return static_cast<RecordNode*>(block);
+    chunk.start = static_cast<RecordNode*>(block);
+    return chunk;
 }
 
-void ReleaseChunk(RecordNode* chunk, std::size_t nodes) {
-    if (nodes < kBigChunk)
-        kem_release(chunk);
+void ReleaseChunk(const Chunk& chunk) {
+    if (chunk.hugeBytes == 0)
+        kem_release(chunk.start);
     else
-        std::free(chunk);
+        std::free(chunk.start);
 }
 
 inline void Trace(const char* text) {
@@ -110,12 +132,12 @@ struct RecordList::Index {
     std::map<int32_t, RecordNode*> lastOfDate;
 
     // The arena: entries are built in place in chunks and released only with the list.
-    std::vector<std::pair<RecordNode*, std::size_t>> chunks; // start, number of entries
+    std::vector<Chunk> chunks;
     std::size_t chunkUsed = 0;
 
     ~Index() {
-        for (auto [chunk, nodes] : chunks)
-            ReleaseChunk(chunk, nodes);
+        for (const Chunk& chunk : chunks)
+            ReleaseChunk(chunk);
     }
 
     void Clear() {
@@ -147,15 +169,13 @@ void RecordList::SetType(int32_t type) {
 
 RecordNode* RecordList::NewNode(const RecordImage& image) {
     Index& ix = *index_;
-    if (ix.chunks.empty() || ix.chunkUsed == ix.chunks.back().second) {
-        const std::size_t nodes =
-            ix.chunks.empty() ? kFirstChunk : std::min(ix.chunks.back().second * 2, kBigChunk);
+    if (ix.chunks.empty() || ix.chunkUsed == ix.chunks.back().nodes) {
         // Running out of memory ends the program with "HEAP GRAB".
-        ix.chunks.emplace_back(GrabChunk(nodes), nodes);
+        ix.chunks.push_back(GrabChunk(ix.chunks.empty() ? nullptr : &ix.chunks.back()));
         ix.chunkUsed = 0;
     }
     // Built with its image in one pass: the first touch of fresh memory is the expensive part.
-    return new (ix.chunks.back().first + ix.chunkUsed++)
+    return new (ix.chunks.back().start + ix.chunkUsed++)
         RecordNode{.next = nullptr, .image = image};
 }
 

@@ -24,7 +24,8 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
 }
 
 template <std::size_t N> void Terminate(char (&field)[N]) {
-    if (std::memchr(field, 0, N) == nullptr) field[N - 1] = '\0';
+    // A field ending in zero is terminated; only a damaged one needs the search.
+    if (field[N - 1] != '\0' && std::memchr(field, 0, N) == nullptr) field[N - 1] = '\0';
 }
 
 } // namespace

@@ -19,6 +19,10 @@ std::string ErrorText(int error) {
 } // namespace
 
 void BackupFile(const std::string& path) {
+    struct stat st;
+    // Only a file is kept as the older copy; a folder of that name is no report of ours, and
+    // creating the file then fails with a message.
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
     const std::string bak = path + "_bak";
     ::unlink(bak.c_str());
     ::rename(path.c_str(), bak.c_str());

@@ -40,5 +40,6 @@ private:
     bool failed_ = false;
 };
 
-// Moves path to path + "_bak", replacing an older "_bak" file. Nothing is reported.
+// Moves the file path to path + "_bak", replacing an older "_bak" file; a folder stays where it
+// is. Nothing is reported.
 void BackupFile(const std::string& path);

@@ -371,15 +371,11 @@ bool kem_parse_date(kem_day_t* out, const char* text, const char* order, kem_day
     }
     const bool leap = is_leap(year);
 
-    bool from_text = true;
     if (yday_given) {
         month = 0;
         day = yday;
     } else {
-        if (!day_given) {
-            day = ref.mday;
-            from_text = false;
-        }
+        if (!day_given) day = ref.mday;
         if (!month_given) month = ref.month;
     }
 
@@ -387,9 +383,9 @@ bool kem_parse_date(kem_day_t* out, const char* text, const char* order, kem_day
     if (month > 12) return false;
     const int32_t length = month_length(leap, month);
     if (day > length) {
-        // A day typed by the user must exist; one taken from the reference is pulled back
-        // to the month's end.
-        if (from_text) return false;
+        // A day typed in the day field must exist; any other (the reference day of month, or a
+        // day of the year beyond its end) is pulled back to the last day.
+        if (day_given) return false;
         day = length;
     }
     *out = kem_make_day(year, month, day);

@@ -239,8 +239,15 @@ bool log_ready() {
     return g_log_active && g_slots != nullptr;
 }
 
+// When an entry also goes to the output (a handler, if installed, always gets it).
+enum class ToOutput {
+    IfNotLogged, // kem_trace, kem_trace_as
+    Always,      // kem_trace_always, kem_trace_status
+    Never,       // kem_trace_signal unless asked: a line for the event log only
+};
+
 // The common path of kem_trace_as, kem_trace_always, kem_trace_signal and kem_trace_status.
-void trace_entry(int thread, int facility, const char* text, int location, bool to_output) {
+void trace_entry(int thread, int facility, const char* text, int location, ToOutput rule) {
     if (text == nullptr) text = "";
     if (thread == -1) thread = kem_thread_number();
     bool logged = false;
@@ -254,8 +261,8 @@ void trace_entry(int thread, int facility, const char* text, int location, bool 
         // A monitor connection would get the line here; stand-alone there is none.
     }
     UnlockEvents(thread, location);
-    if (!logged || to_output || g_handler.load() != nullptr)
-        kem_put_to_output(thread, facility, text, 0);
+    const bool output = rule == ToOutput::Always || (rule == ToOutput::IfNotLogged && !logged);
+    if (output || g_handler.load() != nullptr) kem_put_to_output(thread, facility, text, 0);
 }
 
 void vtrace(void (*fn)(int, const char*), int facility, const char* fmt, va_list args) {
@@ -442,15 +449,15 @@ void kem_trace(int facility, const char* text) {
 }
 
 void kem_trace_as(int thread, int facility, const char* text) {
-    trace_entry(thread, facility, text, kLocTrace, false);
+    trace_entry(thread, facility, text, kLocTrace, ToOutput::IfNotLogged);
 }
 
 void kem_trace_always(int facility, const char* text) {
-    trace_entry(-1, facility, text, kLocAlways, true);
+    trace_entry(-1, facility, text, kLocAlways, ToOutput::Always);
 }
 
 void kem_trace_signal(int facility, const char* text, bool to_output) {
-    trace_entry(-1, facility, text, kLocSignal, to_output);
+    trace_entry(-1, facility, text, kLocSignal, to_output ? ToOutput::Always : ToOutput::Never);
 }
 
 void kem_trace_status(int facility, int32_t status, const char* name) {
@@ -458,7 +465,7 @@ void kem_trace_status(int facility, int32_t status, const char* name) {
     kem_status_text(text, status);
     char line[KEM_STATUS_TEXT_SIZE + 64];
     std::snprintf(line, sizeof line, "%s-%s", name != nullptr ? name : "", text);
-    trace_entry(-1, facility, line, kLocStatus, true);
+    trace_entry(-1, facility, line, kLocStatus, ToOutput::Always);
 }
 
 void kem_tracef(int facility, const char* fmt, ...) {

@@ -58,6 +58,7 @@ std::string kem_diags_section_path();
 void kem_trace(int facility, const char* text);
 void kem_trace_as(int thread, int facility, const char* text); // thread -1 = the caller
 void kem_trace_always(int facility, const char* text);
+// A line for the event log; to the output only when to_output or a handler is installed.
 void kem_trace_signal(int facility, const char* text, bool to_output);
 void kem_trace_status(int facility, int32_t status, const char* name);
 // printf-style conveniences over kem_trace and kem_trace_always.

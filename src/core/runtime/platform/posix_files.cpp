@@ -111,8 +111,14 @@ int32_t kem_os_mkdir(const char* path) {
 }
 
 int32_t kem_os_create_zero_file(const char* path, int64_t blocks, std::size_t block_size) {
+    // The process's file-creation mask is left as it is (cleared, it would make the file
+    // writable by everyone); the owner must be able to read and write it whatever the mask.
     const int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return last_error();
+    struct stat st {};
+    constexpr mode_t kOwnerRw = S_IRUSR | S_IWUSR;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & kOwnerRw) != kOwnerRw)
+        ::fchmod(fd, (st.st_mode & 07777) | kOwnerRw);
     // Many blocks per write: the bytes are the same, the system calls far fewer.
     const int64_t per_write = std::max<int64_t>(1, (64 * 1024) / static_cast<int64_t>(block_size));
     const std::vector<unsigned char> zeros(static_cast<std::size_t>(per_write) * block_size, 0);
