@@ -1,5 +1,6 @@
 # Shared by the command-line benchmarks: a Release build with the benchmarks, and timing helpers.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/bootstrap" --bench
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPL_BUILD_BENCH=ON \
   -DPL_BUILD_GUI=OFF -DPL_BUILD_TESTS=OFF >/dev/null

@@ -24,10 +24,13 @@ public:
         return true;
     }
     Answer Ask(std::string_view caption, std::string_view text) override {
-        std::cerr << caption << ": " << text << (answerYes_ ? " - yes (--yes)\n" : " - no (give --yes to agree)\n");
+        std::cerr << caption << ": " << text
+                  << (answerYes_ ? " - yes (--yes)\n" : " - no (give --yes to agree)\n");
         return answerYes_ ? Answer::Yes : Answer::No;
     }
-    void OpenDocument(const std::string& path) override { std::cerr << "Workbook " << path << "\n"; }
+    void OpenDocument(const std::string& path) override {
+        std::cerr << "Workbook " << path << "\n";
+    }
 
     bool Failed() const { return failed_; }
     void ResetFailure() { failed_ = false; }

@@ -128,9 +128,8 @@ const std::map<std::string, std::vector<std::string>> kCommandOptions = {
 };
 
 const std::map<std::string, size_t> kPositionalCount = {
-    {"init", 0},        {"import-qif", 1}, {"export-qif", 1},  {"backup-fix", 1},
-    {"restore-fix", 1}, {"post-due", 0},   {"archive", 1},     {"report", 1},
-    {"vat-numbers", 0}, {"list", 1},
+    {"init", 0},     {"import-qif", 1}, {"export-qif", 1}, {"backup-fix", 1},  {"restore-fix", 1},
+    {"post-due", 0}, {"archive", 1},    {"report", 1},     {"vat-numbers", 0}, {"list", 1},
 };
 
 std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv) {
@@ -241,7 +240,8 @@ std::string ChoiceText(const std::vector<std::string>& list, int32_t index) {
 
 std::string LinkName(const RecordNode* node) {
     if (!node) return "";
-    if (node->image.type() == REC_VATRATE) return std::string(FieldText(node->image.vatRate.DisplayAs));
+    if (node->image.type() == REC_VATRATE)
+        return std::string(FieldText(node->image.vatRate.DisplayAs));
     return std::string(FieldText(node->image.account.Name)); // Name is at offset 8 for all three
 }
 
@@ -255,12 +255,12 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
         for (auto* n = data.accounts.First(); n; n = n->next) {
             if (!live(n, REC_ACCOUNT)) continue;
             const auto& a = n->image.account;
-            out << FieldText(a.Name) << '\t' << ChoiceText(data.accountTypes, a.AccountType)
-                << '\t' << FieldText(a.Comment) << '\t' << flag(a.CanReconcile) << '\t'
+            out << FieldText(a.Name) << '\t' << ChoiceText(data.accountTypes, a.AccountType) << '\t'
+                << FieldText(a.Comment) << '\t' << flag(a.CanReconcile) << '\t'
                 << flag(a.VatIsApplicable) << '\t' << IsoDate(a.LastStatementDate) << '\t'
                 << Money(a.LastEndingBalance) << '\t' << FieldText(a.ColHdgs[0]) << '\t'
-                << FieldText(a.ColHdgs[1]) << '\t' << flag(a.ExclInCashFlow) << '\t'
-                << n->useCount << '\n';
+                << FieldText(a.ColHdgs[1]) << '\t' << flag(a.ExclInCashFlow) << '\t' << n->useCount
+                << '\n';
         }
     } else if (kind == "categories") {
         for (auto* n = data.categories.First(); n; n = n->next) {
@@ -370,7 +370,7 @@ int RunReport(Session& s, CliPort& port, const Invocation& inv) {
     int32_t mode = 0;
     bool vat = kind == "vat-summary" || kind == "vat-detail";
     if (format == "text") {
-        mode = kind == "cashflow" ? CashflowView
+        mode = kind == "cashflow"       ? CashflowView
                : kind == "transactions" ? TransactionsView
                : kind == "vat-summary"  ? VatSummaryView
                                         : VatDetailView;
@@ -404,13 +404,21 @@ int RunReport(Session& s, CliPort& port, const Invocation& inv) {
     port.ResetFailure();
     int32_t status = 0;
     switch (mode) {
-    case CashflowView: status = report.DoReportCashflowSummary(); break;
+    case CashflowView:
+        status = report.DoReportCashflowSummary();
+        break;
     case TransactionsView:
     case TransactionsTab:
-    case TransactionsExcel: status = report.DoReportTransaction(mode); break;
+    case TransactionsExcel:
+        status = report.DoReportTransaction(mode);
+        break;
     case VatSummaryView:
-    case VatSummaryTab: status = report.DoVATSummaryReport(mode); break;
-    default: status = report.DoVATDetailReport(mode); break;
+    case VatSummaryTab:
+        status = report.DoVATSummaryReport(mode);
+        break;
+    default:
+        status = report.DoVATDetailReport(mode);
+        break;
     }
     out->flush();
     if (status != 0 || port.Failed()) return kFailed;
@@ -441,7 +449,8 @@ int RunVatNumbers(Session& s, const Invocation& inv) {
     Report report(s.books());
     VatNumbers numbers;
     report.GetTheNumbers(numbers);
-    for (int line = 1; line <= 10; ++line) std::printf("%d\t%.2f\n", line, numbers[line]);
+    for (int line = 1; line <= 10; ++line)
+        std::printf("%d\t%.2f\n", line, numbers[line]);
     return kOk;
 }
 
@@ -525,7 +534,8 @@ int Run(const Invocation& inv) {
         return kOk;
     }
     if (cmd == "archive") {
-        int32_t status = ArchiveOldData(books.data, books.db, books.port, inv.positional[0], *cutoff);
+        int32_t status =
+            ArchiveOldData(books.data, books.db, books.port, inv.positional[0], *cutoff);
         if (status != 0) return kFailed;
         return s.Save() ? kOk : kFailed;
     }

@@ -122,7 +122,8 @@ TEST_F(CliTest, ArchiveLeavesOpeningBalances) {
     EXPECT_TRUE(fs::exists(archive));
     std::string list = Run("list transactions --account 'Business Bank'").out;
     // Four March entries remain, after the opening balance of 29 February.
-    EXPECT_NE(list.find("2024-02-29\tBusiness Bank\tOpening Balance\tUndefined\t"), std::string::npos)
+    EXPECT_NE(list.find("2024-02-29\tBusiness Bank\tOpening Balance\tUndefined\t"),
+              std::string::npos)
         << list;
     EXPECT_EQ(list.find("2024-01-03"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include "core/runtime/calendar.h"
 
 #include <algorithm>
+#include <climits>
 #include <sys/stat.h>
 
 using namespace dbtest;
@@ -64,6 +65,18 @@ TEST_F(DatabaseTest, AppendGoesToTheEndMarkerAndMovesIt) {
     EXPECT_TRUE(b->port.errors.empty());
 }
 
+TEST_F(DatabaseTest, AppendAfterAnEndMarkerAtTheTopOfTheRangeFails) {
+    WriteFile(Path(), {Header(), Eof(INT32_MAX)});
+    auto b = Loaded();
+    ASSERT_EQ(b->db.NextRecno(), INT32_MAX);
+    const std::string before = ReadBytes(Path());
+    RecordImage account = Account("Bank");
+    EXPECT_NE(b->db.AppendRecord(account), 0);
+    EXPECT_EQ(account.recno(), 0);
+    EXPECT_EQ(b->port.errors, std::vector<std::string>{"Error Appending Database Record"});
+    EXPECT_EQ(ReadBytes(Path()), before);
+}
+
 TEST_F(DatabaseTest, DeletedRecordIsWrittenThroughAsAnEmptySlot) {
     WriteFile(Path(), {Header(), Account("A"), Account("B"), Account("C"), Eof(5)});
     {
@@ -102,7 +115,7 @@ TEST_F(DatabaseTest, SaveWritesTheCanonicalOrderRenumbersAndDropsDeletedRecords)
     b->data.categories.Find("Old")->image.prefix.type = REC_DELETED;
     b->data.payees.Find("Gone")->image.prefix.type = REC_DELETED;
     b->data.transactions.First()->image.prefix.type = REC_DELETED;
-    const std::string before = ReadBytes(Path());
+    const auto sizeBefore = ReadBytes(Path()).size();
 
     ASSERT_EQ(b->db.StoreFile(), 0);
     EXPECT_TRUE(b->port.errors.empty());
@@ -110,9 +123,9 @@ TEST_F(DatabaseTest, SaveWritesTheCanonicalOrderRenumbersAndDropsDeletedRecords)
     EXPECT_EQ(TypesInFile(bytes),
               (std::vector<int32_t>{REC_HEADER, REC_ACCOUNT, REC_CATEGORY, REC_PAYEE, REC_VATRATE,
                                     REC_REGULAR, REC_STORED_TX, REC_EOF}));
-    // The file is never shortened: the old records beyond the new end marker stay as they were.
-    ASSERT_EQ(bytes.size(), before.size());
-    EXPECT_EQ(bytes.substr(8 * kRecordSize), before.substr(8 * kRecordSize));
+    // The file is rewritten whole: nothing of the longer old file is left behind it.
+    EXPECT_EQ(bytes.size(), 8u * kRecordSize);
+    EXPECT_LT(bytes.size(), sizeBefore);
     EXPECT_EQ(b->db.NextRecno(), 8);
     EXPECT_EQ(b->data.accounts.Find("Bank")->image.recno(), 2);
     EXPECT_EQ(b->data.regulars.First()->image.recno(), 6);

@@ -135,21 +135,27 @@ TEST_F(FixFormat, WritesTheBackupByteForByte) {
     EXPECT_TRUE(port.statuses.empty());
 }
 
-TEST_F(FixFormat, AnEmptyTitleKeepsItsPlaceInTheGroup) {
-    RecordNode* a = AddAccount(books.data, "Loan", 2, "", "Paid");
-    (void)a;
+TEST_F(FixFormat, EmptyTitlesKeepTheirPlacesInTheGroup) {
+    // Only an empty debit title before a credit title needs a placeholder; the built-in accounts
+    // have no titles at all and are written as the format has it.
+    AddAccount(books.data, "Bank", 0, "", "");
+    AddAccount(books.data, "Card", 2, "Owed", "");
+    AddAccount(books.data, "Loan", 2, "", "Paid");
     const std::string path = Backup(books);
-    EXPECT_NE(ReadWholeFile(path).find(WithSeparators("1=A|2=Loan|5=2|21=2|22= |22=Paid\n")),
+    const std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find(WithSeparators("\n1=A|2=Bank|5=0|21=2\n"
+                                       "1=A|2=Card|5=2|21=2|22=Owed\n"
+                                       "1=A|2=Loan|5=2|21=2|22= |22=Paid\n")),
               std::string::npos);
 
     RecordingPort otherPort;
     Books other(otherPort);
     LineReader reader(otherPort);
-    const std::string text = ReadWholeFile(path);
     ASSERT_TRUE(reader.OpenMemory(text));
     ReadFix(other.data, reader);
     EXPECT_EQ(Describe(other.data.accounts),
-              std::vector<std::string>{"Loan||2|0|0|0|0|0.00||Paid"});
+              (std::vector<std::string>{"Bank||0|0|0|0|0|0.00||", "Card||2|0|0|0|0|0.00|Owed|",
+                                        "Loan||2|0|0|0|0|0.00||Paid"}));
 }
 
 TEST_F(FixFormat, BackupThenRestoreIntoEmptyBooksGivesEverythingBack) {

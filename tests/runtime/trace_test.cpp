@@ -305,7 +305,8 @@ TEST(TraceStack, NamesTheFramesOfTheCallingThread) {
 TEST(FaultCodes, CarryTheCrashLogsCodesAndNames) {
     char local = 0;
     // An address just below this frame, as a fault in the stack guard would give.
-    const void* belowFrame = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&local) - 16);
+    const void* belowFrame =
+        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&local) - 16);
     struct Case {
         int signal, si_code;
         const void* address;

@@ -334,6 +334,12 @@ int32_t t_Database::UpdateRecord(const RecordImage& image) {
 int32_t t_Database::AppendRecord(RecordImage& image) {
     if (!IsOpen()) return 0;
     kem_app_trace(kTraceSwitch, "t_Database::AppendRecord");
+    if (nextRecno_ == INT32_MAX) {
+        // A damaged end marker at the top of the range: the next marker would have no number.
+        image.prefix.recno = 0;
+        port_.ShowError(kMsgAppendRecord);
+        return EFBIG;
+    }
     image.prefix.recno = nextRecno_;
     buffer_ = StoredImage(image, nextRecno_);
     kem_file_write(fileId_, buffer_.bytes);
@@ -418,9 +424,6 @@ int32_t t_Database::StoreFile() {
     if (!writer.Flush()) {
         status = writer.Status();
         message = stages.MessageFor(writer.FailedRecno());
-    } else if ((status = dbfile::CopyTail(lockFd_, temp.fd, int64_t{eofRecno} * kRecordSize))) {
-        // The file is never shortened: what lay beyond the new end marker stays, unread.
-        message = kMsgStoreEof;
     } else if ((status = dbfile::SyncFd(temp.fd)) != 0) {
         message = kMsgStoreEof;
     }

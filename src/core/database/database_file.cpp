@@ -146,29 +146,6 @@ void DiscardTemp(TempFile& temp) {
     temp.fd = -1;
 }
 
-int32_t CopyTail(int from, int to, int64_t offset) {
-    struct stat st {};
-    if (fstat(from, &st) != 0) return Errno();
-    std::vector<uint8_t> block(std::size_t{1} << 20);
-    while (offset < st.st_size) {
-        const auto want = static_cast<std::size_t>(
-            std::min<int64_t>(st.st_size - offset, static_cast<int64_t>(block.size())));
-        ssize_t n = pread(from, block.data(), want, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Errno();
-        if (n == 0) break; // the file became shorter under us: nothing more to keep
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w =
-                pwrite(to, block.data() + done, static_cast<std::size_t>(n - done), offset + done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return w < 0 ? Errno() : ENOSPC;
-            done += w;
-        }
-        offset += n;
-    }
-    return 0;
-}
-
 void CopyMode(const std::string& path, int fd) {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);

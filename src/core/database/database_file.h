@@ -92,9 +92,6 @@ struct TempFile {
 int32_t CreateTempBeside(const std::string& target, TempFile& temp);
 // Removes the temporary file and closes it.
 void DiscardTemp(TempFile& temp);
-// Copies the bytes of file from that lie at or beyond offset into file to at the same places, so
-// that to is at least as long as from. 0 or the errno number.
-int32_t CopyTail(int from, int to, int64_t offset);
 // Gives file fd the permission bits of the file at path (when it exists).
 void CopyMode(const std::string& path, int fd);
 int32_t SyncFd(int fd);

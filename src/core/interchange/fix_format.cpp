@@ -188,12 +188,13 @@ void WriteAccounts(FixWriter& w, const RecordList& list) {
             m.SetAmount(FIX_LAST_ENDING_BALANCE, a.LastEndingBalance);
         }
         m.SetCount(FIX_NUM_REPEATS, 2);
-        for (const auto& title : a.ColHdgs) {
-            // An empty title is written as a blank (read back as empty), so that a missing debit
-            // title does not shift the credit title into its place.
-            const std::string_view text = FieldText(title);
-            m.AddGroupValue(text.empty() ? std::string_view(" ") : text);
-        }
+        const std::string_view debit = FieldText(a.ColHdgs[0]);
+        const std::string_view credit = FieldText(a.ColHdgs[1]);
+        // An empty value is not written, so an empty debit title before a credit title is written
+        // as a blank (read back as empty): the credit title would otherwise be read as the debit
+        // title. Empty titles anywhere else read back as they are.
+        m.AddGroupValue(debit.empty() && !credit.empty() ? std::string_view(" ") : debit);
+        m.AddGroupValue(credit);
         w.End();
     }
 }

@@ -18,7 +18,8 @@ public:
 
     // Renames an existing file to path + "_bak" (replacing an older one), creates the folder
     // the path names when it is missing, and creates the file. On failure the status line shows
-    // "Error, Failed to create <path>" and the result is false.
+    // "Error, Failed to create <path>" and the result is false. The path is taken as given, not
+    // narrowed to ASCII: file names here are UTF-8, and a narrowed name is another file.
     bool OpenOutput(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
 
