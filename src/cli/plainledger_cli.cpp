@@ -351,6 +351,12 @@ bool MoveTo(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool RequireFile(const std::string& path) {
+    if (std::filesystem::is_regular_file(path)) return true;
+    std::cerr << "plainledger-cli: no such file: " << path << "\n";
+    return false;
+}
+
 int RunReport(Session& s, CliPort& port, const Invocation& inv) {
     const std::string& kind = inv.positional[0];
     static const std::vector<std::string> kinds = {"cashflow", "transactions", "vat-summary",
@@ -510,19 +516,13 @@ int Run(const Invocation& inv) {
         return status != 0 || port.Failed() ? kFailed : kOk;
     }
     if (cmd == "import-qif") {
-        if (!std::filesystem::is_regular_file(inv.positional[0])) {
-            std::cerr << "plainledger-cli: no such file: " << inv.positional[0] << "\n";
-            return kFailed;
-        }
+        if (!RequireFile(inv.positional[0])) return kFailed;
         ImportQif(books, inv.positional[0]);
         if (port.Failed()) return kFailed; // a broken file: the books on disk stay as they were
         return s.Save() ? kOk : kFailed;
     }
     if (cmd == "restore-fix") {
-        if (!std::filesystem::is_regular_file(inv.positional[0])) {
-            std::cerr << "plainledger-cli: no such file: " << inv.positional[0] << "\n";
-            return kFailed;
-        }
+        if (!RequireFile(inv.positional[0])) return kFailed;
         int32_t status = RestoreFix(books, inv.positional[0]);
         if (status != 0) return kFailed;
         return s.Save() ? kOk : kFailed;

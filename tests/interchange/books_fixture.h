@@ -52,17 +52,9 @@ inline RecordNode* AddPayee(DataSet& d, const char* name, const char* category, 
 inline RecordNode* AddTransaction(DataSet& d, int32_t date, RecordNode* account, RecordNode* payee,
                                   RecordNode* category, const char* comment, int32_t amountType,
                                   double gross, double vat, bool reconciled = false) {
-    RecordImage img{};
+    RecordImage img = TransactionImage(date, account, payee, category, amountType, gross, vat);
     TransactionRecord& t = img.transaction;
-    t.type = REC_TRANSACTION;
-    t.tx_date = date;
-    t.account = account;
-    t.payee = payee;
-    t.category = category;
     SetField(t.Comment, comment);
-    t.AmountType = amountType;
-    t.GrossAmount = gross;
-    t.VatAmount = vat;
     t.Reconciled = reconciled;
     t.vatRate = d.vatRates.FindVatRateForAmounts(gross, vat);
     RecordNode* node = d.transactions.InsertByDate(img);

@@ -128,21 +128,6 @@ inline RecordImage RegularImage(kem_day_t lastExecuted, const char* account, con
     return image;
 }
 
-inline RecordImage TransactionImage(kem_day_t date, RecordNode* account, RecordNode* payee,
-                                    RecordNode* category, double gross,
-                                    int32_t side = AMOUNT_DEBIT) {
-    RecordImage image{};
-    TransactionRecord& t = image.transaction;
-    t.type = REC_TRANSACTION;
-    t.tx_date = date;
-    t.account = account;
-    t.payee = payee;
-    t.category = category;
-    t.AmountType = side;
-    t.GrossAmount = gross;
-    return image;
-}
-
 inline std::string Name(const RecordNode* node) {
     return node ? std::string(FieldText(node->image.key(), 22)) : std::string("(none)");
 }

@@ -20,7 +20,7 @@ protected:
     }
     RecordNode* Tx(kem_day_t date, const char* payee, double gross = 10) {
         return New(TransactionImage(date, Data().accounts.Find("Bank"), Data().payees.Find(payee),
-                                    Data().categories.Find("Food"), gross));
+                                    Data().categories.Find("Food"), AMOUNT_DEBIT, gross));
     }
 };
 

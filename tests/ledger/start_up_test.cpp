@@ -74,6 +74,13 @@ TEST_F(BooksTest, RefusedDatabaseFileEndsStartUp) {
     EXPECT_EQ(port->LastError(), "Failed to open DATABASE FILE");
 }
 
+TEST_F(BooksTest, DatabasePathThatCannotBeReadIsNeverReplaced) {
+    fs::create_directories(DatabasePath() + "/keep");
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(port->LastError(), "Failed to open DATABASE FILE");
+    EXPECT_TRUE(fs::is_directory(DatabasePath() + "/keep"));
+}
+
 TEST_F(BooksTest, ExitSavesTheHeaderAndLeavesADatedBackup) {
     ASSERT_TRUE(Start());
     Data().options.Width = 640;
@@ -93,7 +100,7 @@ TEST_F(BooksTest, FirstTransactionKeepsItsDefaultAccountAcrossARestart) {
     ASSERT_TRUE(Start());
     RecordNode* bank = Data().accounts.Find("Bank");
     ASSERT_NE(New(TransactionImage(Day(2024, 3, 20), bank, Data().payees.Find("Opening Balance"),
-                                   Data().categories.Find("Undefined"), 1000, AMOUNT_CREDIT)),
+                                   Data().categories.Find("Undefined"), AMOUNT_CREDIT, 1000)),
               nullptr);
     EXPECT_FALSE(port->Unsaved());
     ASSERT_TRUE(Restart());

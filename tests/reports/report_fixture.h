@@ -163,17 +163,8 @@ protected:
     }
     RecordNode* Tx(kem_day_t date, RecordNode* account, RecordNode* payee, RecordNode* category,
                    int32_t amountType, double gross, double vat) {
-        RecordImage image{};
-        TransactionRecord& t = image.transaction;
-        t.type = REC_TRANSACTION;
-        t.tx_date = date;
-        t.account = account;
-        t.payee = payee;
-        t.category = category;
-        t.AmountType = amountType;
-        t.GrossAmount = gross;
-        t.VatAmount = vat;
-        return data.transactions.InsertByDate(image);
+        return data.transactions.InsertByDate(
+            TransactionImage(date, account, payee, category, amountType, gross, vat));
     }
     static void Delete(RecordNode* node) { node->image.prefix.type = REC_DELETED; }
 

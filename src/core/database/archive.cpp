@@ -138,20 +138,10 @@ int32_t ArchiveOldData(DataSet& data, t_Database& db, UserPort& port, const std:
         // A deleted account leaves the file at the next save; a balance for it would come back
         // as a transaction without an account.
         if (account->image.type() != REC_ACCOUNT) continue;
-        RecordImage image{};
-        TransactionRecord& tx = image.transaction;
-        tx.type = REC_TRANSACTION;
-        tx.tx_date = cutoffDay;
-        tx.account = account;
-        tx.payee = payee;
-        tx.category = category;
-        if (account->balance < 0) {
-            tx.AmountType = AMOUNT_DEBIT;
-            tx.GrossAmount = -account->balance;
-        } else {
-            tx.AmountType = AMOUNT_CREDIT;
-            tx.GrossAmount = account->balance;
-        }
+        const bool debit = account->balance < 0;
+        RecordImage image = TransactionImage(cutoffDay, account, payee, category,
+                                             debit ? AMOUNT_DEBIT : AMOUNT_CREDIT,
+                                             debit ? -account->balance : account->balance);
         AddNewTransaction(data, db, port, image);
     }
 

@@ -56,16 +56,9 @@ TransferPair TransferMoney(Books& books, std::string_view fromName, std::string_
         return {};
     }
 
-    RecordImage first{};
-    TransactionRecord& tx = first.transaction;
-    tx.type = REC_TRANSACTION;
-    tx.tx_date = kem_today();
-    tx.GrossAmount = amount;
-    tx.vatRate = data.vatRates.Find(""); // the rate whose Order is empty: VAT not applicable
-    tx.payee = FindLive(data.payees, "Transfer Money");
-    tx.AmountType = AMOUNT_DEBIT;
-    tx.account = from;
-    tx.category = TransferCategory(books, to);
+    RecordImage first = TransactionImage(kem_today(), from, FindLive(data.payees, "Transfer Money"),
+                                         TransferCategory(books, to), AMOUNT_DEBIT, amount);
+    first.transaction.vatRate = data.vatRates.Find(""); // the rate whose Order is empty: n/a
 
     RecordImage second = first;
     second.transaction.AmountType = AMOUNT_CREDIT;
@@ -82,17 +75,14 @@ int PostBankCharges(Books& books, RecordNode* account, const ReconSetup& setup) 
     if (!account || account->image.type() != REC_ACCOUNT) return 0;
     DataSet& data = books.data;
 
-    RecordImage charge{};
+    RecordImage charge =
+        TransactionImage(0, account, FindLive(data.payees, "Service Charges"),
+                         FindLive(data.categories, setup.chargeCategory), AMOUNT_DEBIT, 0);
     TransactionRecord& tx = charge.transaction;
-    tx.type = REC_TRANSACTION;
-    tx.account = account;
-    tx.payee = FindLive(data.payees, "Service Charges");
-    tx.category = FindLive(data.categories, setup.chargeCategory);
     if (tx.category)
         tx.vatRate =
             data.vatRates.FindVatRateByName(FieldText(tx.category->image.category.DefaultVatRate));
     SetField(tx.Comment, "Bank Service Charges");
-    tx.AmountType = AMOUNT_DEBIT;
 
     int posted = 0;
     const struct {

@@ -5,6 +5,9 @@
 #include "core/runtime/calendar.h"
 #include "core/runtime/record_file.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace Ledger {
 
 namespace {
@@ -33,16 +36,12 @@ bool PostNextMonth(Books& books, RecordNode* regular, kem_day_t today) {
     const RegularTransactionRecord& r = regular->image.regular;
     const kem_day_t next = kem_add_months(r.last_executed, 1);
 
-    RecordImage t{};
+    RecordImage t = TransactionImage(next, FindLive(data.accounts, FieldText(r.account)),
+                                     FindLive(data.payees, FieldText(r.payee)),
+                                     FindLive(data.categories, FieldText(r.category)), r.AmountType,
+                                     r.GrossAmount);
     TransactionRecord& tx = t.transaction;
-    tx.type = REC_TRANSACTION;
-    tx.tx_date = next;
-    tx.account = FindLive(data.accounts, FieldText(r.account));
-    tx.payee = FindLive(data.payees, FieldText(r.payee));
-    tx.category = FindLive(data.categories, FieldText(r.category));
     SetField(tx.Comment, FieldText(r.Comment));
-    tx.AmountType = r.AmountType;
-    tx.GrossAmount = r.GrossAmount;
     tx.vatRate = data.vatRates.FindVatRateByName(FieldText(r.VatRate));
     if (tx.vatRate) {
         tx.VatAmount = VatFromGross(tx.vatRate, tx.GrossAmount);
@@ -88,7 +87,11 @@ bool OpenBooks(Books& books, const std::string& programFolder) {
     }
 
     books.db.SetLocation(books.DatabaseFolder(), kDatabaseFileName);
-    if (books.db.Exists()) {
+    // A file that is there but cannot be read must not be replaced by an empty one.
+    std::error_code ec;
+    const bool present =
+        std::filesystem::exists(std::filesystem::symlink_status(books.db.Path(), ec));
+    if (books.db.Exists() || present) {
         if (books.db.Open()) return true;
         books.port.ShowError("Failed to open DATABASE FILE");
         return false;

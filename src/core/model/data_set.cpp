@@ -157,3 +157,18 @@ double VatFromGross(const RecordNode* vatRate, double gross) {
     if (percentage + 100 == 0) return 0;
     return percentage * gross / (percentage + 100);
 }
+
+RecordImage TransactionImage(int32_t date, RecordNode* account, RecordNode* payee,
+                             RecordNode* category, int32_t amountType, double gross, double vat) {
+    RecordImage image{};
+    TransactionRecord& t = image.transaction;
+    t.type = REC_TRANSACTION;
+    t.tx_date = date;
+    t.account = account;
+    t.payee = payee;
+    t.category = category;
+    t.AmountType = amountType;
+    t.GrossAmount = gross;
+    t.VatAmount = vat;
+    return image;
+}

@@ -43,6 +43,11 @@ private:
     Slot* slots_;
 };
 
+// A zeroed in-memory transaction image with its date, links, side and amounts.
+RecordImage TransactionImage(int32_t date, RecordNode* account, RecordNode* payee,
+                             RecordNode* category, int32_t amountType, double gross,
+                             double vat = 0);
+
 // Stored <-> in-memory transaction; names are looked up in the data set's lists.
 RecordImage ToStoredTransaction(const RecordImage& transaction);
 RecordImage FromStoredTransaction(const DataSet& data, const RecordImage& stored);
