@@ -557,5 +557,13 @@ int main(int argc, char** argv) {
         return kUsage;
     }
     kem_compute_local_offset(); // "today" is the local day, as in the program
+    // Start-up moves the current folder (the folder checks change into each folder they test),
+    // so file names given relative to where the user stands are made absolute first.
+    std::error_code ec;
+    for (std::string& file : inv.positional)
+        if (inv.command != "report" && inv.command != "list")
+            file = std::filesystem::absolute(file, ec).string();
+    if (auto out = inv.options.find("--out"); out != inv.options.end())
+        out->second = std::filesystem::absolute(out->second, ec).string();
     return Run(inv);
 }

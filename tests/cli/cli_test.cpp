@@ -28,10 +28,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(home_); }
 
+    // Runs the tool from the test's folder, on the books in its "books" folder.
     Result Run(const std::string& args) {
         std::string out = home_ + "/.out", err = home_ + "/.err";
-        std::string cmd = std::string(PL_CLI_PATH) + " --home '" + home_ + "/books' " + args +
-                          " >'" + out + "' 2>'" + err + "' </dev/null";
+        std::string cmd = "cd '" + home_ + "' && " + std::string(PL_CLI_PATH) + " --home books " +
+                          args + " >'" + out + "' 2>'" + err + "' </dev/null";
         Result r;
         int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -126,6 +127,17 @@ TEST_F(CliTest, ArchiveLeavesOpeningBalances) {
               std::string::npos)
         << list;
     EXPECT_EQ(list.find("2024-01-03"), std::string::npos);
+}
+
+TEST_F(CliTest, FileNamesAreRelativeToWhereTheToolIsStarted) {
+    fs::copy_file(Sample(), home_ + "/in.qif");
+    ASSERT_EQ(Run("import-qif in.qif").status, 0);
+    ASSERT_EQ(Run("export-qif out.qif").status, 0);
+    EXPECT_TRUE(fs::exists(home_ + "/out.qif"));
+    ASSERT_EQ(Run("report vat-summary --from 2024-01-01 --to 2024-03-31 --format tab --out vat.txt")
+                  .status,
+              0);
+    EXPECT_TRUE(fs::exists(home_ + "/vat.txt"));
 }
 
 TEST_F(CliTest, UsageAndFailuresHaveTheirExitStatus) {
