@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,56 +133,46 @@ const std::map<std::string, size_t> kPositionalCount = {
     {"post-due", 0}, {"archive", 1},    {"report", 1},     {"vat-numbers", 0}, {"list", 1},
 };
 
+// --home, --yes and --help may stand anywhere; the command's own options after the command.
 std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv) {
-    int i = 1;
-    for (; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--home") {
-            if (++i >= argc) return "--home needs a folder";
-            inv.home = argv[i];
-        } else if (a.rfind("--home=", 0) == 0) {
-            inv.home = a.substr(7);
-        } else if (a == "--yes") {
-            inv.yes = true;
-        } else if (a == "--help" || a == "-h") {
-            inv.help = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return "unknown option " + a;
-        } else {
-            break;
-        }
-    }
-    if (i >= argc) return std::nullopt;
-    inv.command = argv[i++];
-    auto allowed = kCommandOptions.find(inv.command);
-    if (allowed == kCommandOptions.end()) return "unknown command " + inv.command;
-    for (; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            inv.help = true;
-            continue;
-        }
+        std::string name = a, value;
+        bool inlineValue = false;
         if (a.size() > 2 && a.rfind("--", 0) == 0) {
-            std::string name = a, value;
-            bool inlineValue = false;
             if (auto eq = a.find('='); eq != std::string::npos) {
                 name = a.substr(0, eq);
                 value = a.substr(eq + 1);
                 inlineValue = true;
             }
-            const auto& names = allowed->second;
-            if (std::find(names.begin(), names.end(), name) == names.end())
-                return "unknown option " + name + " for " + inv.command;
+        }
+        if (name == "--help" || name == "-h") {
+            inv.help = true;
+        } else if (name == "--yes") {
+            inv.yes = true;
+        } else if (name == "--home" || (!name.empty() && name[0] == '-' && name.size() > 1)) {
+            if (name != "--home") {
+                if (inv.command.empty()) return "unknown option " + name;
+                const auto& names = kCommandOptions.at(inv.command);
+                if (std::find(names.begin(), names.end(), name) == names.end())
+                    return "unknown option " + name + " for " + inv.command;
+            }
             if (!inlineValue) {
                 if (++i >= argc) return name + " needs a value";
                 value = argv[i];
             }
-            inv.options[name] = value;
-            continue;
+            if (name == "--home")
+                inv.home = value;
+            else
+                inv.options[name] = value;
+        } else if (inv.command.empty()) {
+            inv.command = a;
+            if (!kCommandOptions.count(inv.command)) return "unknown command " + inv.command;
+        } else {
+            inv.positional.push_back(a);
         }
-        inv.positional.push_back(a);
     }
-    if (inv.help) return std::nullopt;
+    if (inv.help || inv.command.empty()) return std::nullopt;
     size_t want = kPositionalCount.at(inv.command);
     if (inv.positional.size() != want) {
         return inv.command + " takes " +
@@ -218,6 +209,28 @@ std::optional<kem_day_t> RequiredDate(const Invocation& inv, const std::string& 
     return day;
 }
 
+// --from and --to, the first not after the second.
+std::optional<std::pair<kem_day_t, kem_day_t>> RequiredPeriod(const Invocation& inv,
+                                                              std::string& error) {
+    auto from = RequiredDate(inv, "--from", error);
+    if (!from) return std::nullopt;
+    auto to = RequiredDate(inv, "--to", error);
+    if (!to) return std::nullopt;
+    if (*to < *from) {
+        error = "--to lies before --from";
+        return std::nullopt;
+    }
+    return std::make_pair(*from, *to);
+}
+
+// Output that could not be written (a full disk, a closed pipe) is a failure.
+bool Written(std::ostream& out) {
+    out.flush();
+    if (out) return true;
+    std::cerr << "plainledger-cli: the output could not be written\n";
+    return false;
+}
+
 std::string IsoDate(kem_day_t day) {
     if (day == 0) return "";
     int32_t y, m, d, yd;
@@ -242,7 +255,7 @@ std::string LinkName(const RecordNode* node) {
     if (!node) return "";
     if (node->image.type() == REC_VATRATE)
         return std::string(FieldText(node->image.vatRate.DisplayAs));
-    return std::string(FieldText(node->image.account.Name)); // Name is at offset 8 for all three
+    return std::string(FieldText(node->image.key(), sizeof(AccountRecord::Name)));
 }
 
 // ---- listing ----
@@ -316,13 +329,14 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
 
 class Session {
 public:
-    Session(CliPort& port, std::string home) : port_(port), books_(port), home_(std::move(home)) {}
+    Session(CliPort& port, std::string home) : books_(port), home_(std::move(home)) {}
     ~Session() {
         if (open_) Ledger::ShutdownBooks(books_);
     }
 
     bool Start() {
-        open_ = Ledger::StartBooks(books_, home_);
+        // Due regular transactions are posted only by post-due.
+        open_ = Ledger::StartBooks(books_, home_, false);
         return open_;
     }
     Books& books() { return books_; }
@@ -331,7 +345,6 @@ public:
     bool Save() { return Ledger::SaveToDataBase(books_) == 0; }
 
 private:
-    CliPort& port_;
     Books books_;
     std::string home_;
     bool open_ = false;
@@ -367,11 +380,8 @@ int RunReport(Session& s, CliPort& port, const Invocation& inv) {
     if (format != "text" && format != "tab" && format != "xlsx")
         return Usage("unknown format " + format + " (text, tab or xlsx)");
     std::string error;
-    auto from = RequiredDate(inv, "--from", error);
-    if (!from) return Usage(error);
-    auto to = RequiredDate(inv, "--to", error);
-    if (!to) return Usage(error);
-    if (*to < *from) return Usage("--to lies before --from");
+    auto period = RequiredPeriod(inv, error);
+    if (!period) return Usage(error);
 
     int32_t mode = 0;
     bool vat = kind == "vat-summary" || kind == "vat-detail";
@@ -391,8 +401,8 @@ int RunReport(Session& s, CliPort& port, const Invocation& inv) {
 
     if (!s.Start()) return kFailed;
     Options& o = s.books().data.options;
-    (vat ? o.QuarterStart : o.YearStart) = *from;
-    (vat ? o.QuarterEnd : o.YearEnd) = *to;
+    (vat ? o.QuarterStart : o.YearStart) = period->first;
+    (vat ? o.QuarterEnd : o.YearEnd) = period->second;
 
     Report report(s.books());
     std::optional<std::ofstream> file;
@@ -426,8 +436,7 @@ int RunReport(Session& s, CliPort& port, const Invocation& inv) {
         status = report.DoVATDetailReport(mode);
         break;
     }
-    out->flush();
-    if (status != 0 || port.Failed()) return kFailed;
+    if (!Written(*out) || status != 0 || port.Failed()) return kFailed;
     if (format != "text") {
         const std::string& made = report.OutputPath();
         if (made.empty()) return kFailed;
@@ -443,21 +452,21 @@ int RunReport(Session& s, CliPort& port, const Invocation& inv) {
 
 int RunVatNumbers(Session& s, const Invocation& inv) {
     std::string error;
-    auto from = RequiredDate(inv, "--from", error);
-    if (!from) return Usage(error);
-    auto to = RequiredDate(inv, "--to", error);
-    if (!to) return Usage(error);
-    if (*to < *from) return Usage("--to lies before --from");
+    auto period = RequiredPeriod(inv, error);
+    if (!period) return Usage(error);
     if (!s.Start()) return kFailed;
     Options& o = s.books().data.options;
-    o.QuarterStart = *from;
-    o.QuarterEnd = *to;
+    o.QuarterStart = period->first;
+    o.QuarterEnd = period->second;
     Report report(s.books());
     VatNumbers numbers;
     report.GetTheNumbers(numbers);
-    for (int line = 1; line <= 10; ++line)
-        std::printf("%d\t%.2f\n", line, numbers[line]);
-    return kOk;
+    char text[64];
+    for (int line = 1; line <= 10; ++line) {
+        std::snprintf(text, sizeof text, "%d\t%.2f\n", line, numbers[line]);
+        std::cout << text;
+    }
+    return Written(std::cout) ? kOk : kFailed;
 }
 
 int Run(const Invocation& inv) {
@@ -492,7 +501,7 @@ int Run(const Invocation& inv) {
         if (!s.Start()) return kFailed;
         std::string account = inv.options.count("--account") ? inv.options.at("--account") : "";
         ListRecords(s.books().data, kind, account, std::cout);
-        return kOk;
+        return Written(std::cout) ? kOk : kFailed;
     }
 
     std::optional<kem_day_t> cutoff;
@@ -508,8 +517,8 @@ int Run(const Invocation& inv) {
 
     if (cmd == "init") return s.Save() ? kOk : kFailed;
     if (cmd == "export-qif") {
-        App::DoExPortQIF(books, inv.positional[0]);
-        return port.Failed() ? kFailed : kOk;
+        int32_t status = App::DoExPortQIF(books, inv.positional[0]);
+        return status != 0 || port.Failed() ? kFailed : kOk;
     }
     if (cmd == "backup-fix") {
         int32_t status = App::DoExPortFIX(books, inv.positional[0]);
@@ -517,8 +526,8 @@ int Run(const Invocation& inv) {
     }
     if (cmd == "import-qif") {
         if (!RequireFile(inv.positional[0])) return kFailed;
-        ImportQif(books, inv.positional[0]);
-        if (port.Failed()) return kFailed; // a broken file: the books on disk stay as they were
+        // A broken file: the books on disk stay as they were.
+        if (ImportQif(books, inv.positional[0]) != 0 || port.Failed()) return kFailed;
         return s.Save() ? kOk : kFailed;
     }
     if (cmd == "restore-fix") {
@@ -534,12 +543,11 @@ int Run(const Invocation& inv) {
         return kOk;
     }
     if (cmd == "archive") {
-        int32_t status =
-            ArchiveOldData(books.data, books.db, books.port, inv.positional[0], *cutoff);
+        int32_t status = Ledger::ArchiveOldData(books, inv.positional[0], *cutoff);
         if (status != 0) return kFailed;
         return s.Save() ? kOk : kFailed;
     }
-    return Usage("unknown command " + cmd);
+    return kUsage; // every command is handled above
 }
 
 } // namespace

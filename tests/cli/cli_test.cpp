@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,6 +139,41 @@ TEST_F(CliTest, FileNamesAreRelativeToWhereTheToolIsStarted) {
                   .status,
               0);
     EXPECT_TRUE(fs::exists(home_ + "/vat.txt"));
+}
+
+TEST_F(CliTest, OnlyPostDuePostsRegularTransactions) {
+    // Last posted 40 days ago: exactly one month has fallen due since.
+    std::time_t then = std::time(nullptr) - 40 * 24 * 3600;
+    char date[16];
+    std::strftime(date, sizeof date, "%m/%d/%y", std::localtime(&then));
+    std::ofstream(home_ + "/regular.qif")
+        << "!Option:AutoSwitch\n!Account\nNBusiness Bank\nTBank\n^\n!Clear:AutoSwitch\n"
+        << "!Type:Cat\nNRent\nE\n^\n!Type:Payee\nNLandlord\n^\n"
+        << "!Type:Regular\nD" << date << "\nFM\nU-500.00\nABusiness Bank\nPLandlord\n"
+        << "MWorkshop rent\nLRent\nV\n^\n";
+    ASSERT_EQ(Run("import-qif regular.qif").status, 0);
+    EXPECT_EQ(Run("list transactions").out, "");
+    EXPECT_EQ(Run("report cashflow --from 2000-01-01 --to 2099-12-31").status, 0);
+    EXPECT_EQ(Run("list transactions").out, "");
+
+    Result post = Run("post-due");
+    ASSERT_EQ(post.status, 0) << post.err;
+    EXPECT_NE(post.err.find("Posted 1 transaction\n"), std::string::npos) << post.err;
+    std::string list = Run("list transactions --yes").out;
+    EXPECT_NE(list.find("\tBusiness Bank\tLandlord\tRent\tWorkshop rent\tDebit\t500.00\t0.00\t"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(Run("post-due").err.find("Posted 0 transactions"), std::string::npos);
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenFails) {
+    ASSERT_EQ(Run("init").status, 0);
+    for (const char* args : {"list accounts", "vat-numbers --from 2024-01-01 --to 2024-03-31"}) {
+        std::string cmd = "cd '" + home_ + "' && " + std::string(PL_CLI_PATH) + " --home books " +
+                          args + " >/dev/full 2>/dev/null";
+        int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+    }
 }
 
 TEST_F(CliTest, UsageAndFailuresHaveTheirExitStatus) {

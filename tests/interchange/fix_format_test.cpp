@@ -249,6 +249,31 @@ TEST_F(FixFormat, RestoreForgetsRecordNumbersOfTheReplacedFile) {
     EXPECT_EQ(Describe(loaded.data.accounts), Describe(books.data.accounts));
 }
 
+TEST_F(FixFormat, TheReplacedFileIsBackedUpOrNothingIsRestored) {
+    FillFixture(books.data);
+    ASSERT_TRUE(books.db.Create(books.data.options));
+    ASSERT_EQ(books.db.StoreFile(), 0);
+    const std::string path = Backup(books);
+    const std::string before = ReadWholeFile(books.db.Path());
+
+    // Without its backup the file would be lost: the restore does not start.
+    std::filesystem::remove_all(books.BackupFolder());
+    EXPECT_NE(RestoreFix(books, path), 0);
+    EXPECT_EQ(port.LastError(), "Failed to back up DATABASE FILE, nothing restored");
+    EXPECT_TRUE(books.db.IsOpen());
+    EXPECT_EQ(ReadWholeFile(books.db.Path()), before);
+    EXPECT_EQ(books.data.transactions.Size(), 4u);
+
+    // With it, the empty new file is flagged until a Save fills it, so that the copy made at exit
+    // cannot replace the day's backup of the old file.
+    std::filesystem::create_directories(books.BackupFolder());
+    ASSERT_EQ(RestoreFix(books, path), 0);
+    EXPECT_EQ(ReadWholeFile(books.BackupFolder() + "/WODA.zubdb_2024-03-15"), before);
+    EXPECT_TRUE(books.db.RecreatedByRestore());
+    ASSERT_EQ(books.db.StoreFile(), 0);
+    EXPECT_FALSE(books.db.RecreatedByRestore());
+}
+
 TEST_F(FixFormat, AMissingFileLeavesTheDatabaseAlone) {
     FillFixture(books.data);
     ASSERT_TRUE(books.db.Create(books.data.options));

@@ -117,25 +117,6 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
             // Mostly ascending dates with some back-dated ones, as a real file holds.
             int32_t date = id / 20 + 100;
             if (rng() % 4 == 0) date = static_cast<int32_t>(rng() % 300);
-            if (rng() % 10 == 0 && id > 1) {
-                // Edit the date of an entry and move it, as an edit does.
-                RecordNode* node = list.First();
-                for (unsigned k = rng() % list.Size(); k; --k)
-                    node = node->next;
-                RecordImage image = node->image;
-                std::memcpy(image.bytes + 8, &date, 4);
-                const int32_t oldDate = node->image.keyDate();
-                list.ReplaceImage(node, image);
-                EXPECT_EQ(list.MoveByDate(node), node);
-                if (oldDate == date) continue; // same date: it keeps its place
-                auto it = std::find_if(ref.begin(), ref.end(),
-                                       [&](auto& e) { return e.second == image.recno(); });
-                ref.erase(it);
-                auto at =
-                    std::find_if(ref.begin(), ref.end(), [&](auto& e) { return e.first > date; });
-                ref.insert(at, {date, image.recno()});
-                continue;
-            }
             list.InsertByDate(Dated(REC_TRANSACTION, date, id));
             auto at = std::find_if(ref.begin(), ref.end(), [&](auto& e) { return e.first > date; });
             ref.insert(at, {date, id});
@@ -166,23 +147,6 @@ TEST(RecordList, InsertsMatchThePlainWalk) {
         for (int32_t id = 1; id <= 3000; ++id) {
             const std::string& name = pool[rng() % pool.size()];
             const std::string key = lower(name);
-            if (rng() % 10 == 0 && !ref.empty()) {
-                // Rename an entry (possibly to a name another entry has) and move it.
-                RecordNode* node = list.First();
-                for (unsigned k = rng() % list.Size(); k; --k)
-                    node = node->next;
-                const int32_t recno = node->image.recno();
-                const bool sameName = lower(std::string(FieldText(node->image.key(), 22))) == key;
-                list.ReplaceImage(node, Named(REC_PAYEE, name.c_str(), recno));
-                EXPECT_EQ(list.MoveAlphabetically(node), node);
-                if (sameName) continue; // same name ignoring case: it keeps its place
-                ref.erase(std::find_if(ref.begin(), ref.end(),
-                                       [&](auto& e) { return e.second == recno; }));
-                ref.insert(
-                    std::find_if(ref.begin(), ref.end(), [&](auto& e) { return e.first > key; }),
-                    {key, recno});
-                continue;
-            }
             RecordNode* got = list.InsertAlphabetically(Named(REC_PAYEE, name.c_str(), id));
             auto at = ref.begin();
             while (at != ref.end() && at->first < key)
@@ -248,7 +212,7 @@ TEST(RecordList, EditedDateKeepsItsPlaceUntilMoved) {
     RecordList list;
     list.SetType(REC_TRANSACTION);
     RecordNode* a = list.InsertByDate(Dated(REC_TRANSACTION, 10, 1));
-    RecordNode* b = list.InsertByDate(Dated(REC_TRANSACTION, 20, 2));
+    list.InsertByDate(Dated(REC_TRANSACTION, 20, 2));
     list.InsertByDate(Dated(REC_TRANSACTION, 30, 3));
 
     RecordImage later = a->image;
@@ -260,15 +224,6 @@ TEST(RecordList, EditedDateKeepsItsPlaceUntilMoved) {
     list.InsertByDate(Dated(REC_TRANSACTION, 10, 4));
     list.InsertByDate(Dated(REC_TRANSACTION, 35, 5));
     EXPECT_EQ(Recnos(list), (std::vector<int32_t>{1, 4, 2, 3, 5}));
-
-    EXPECT_EQ(list.MoveByDate(a), a);
-    EXPECT_EQ(Recnos(list), (std::vector<int32_t>{4, 2, 3, 5, 1}));
-    EXPECT_EQ(list.Last(), a);
-    EXPECT_EQ(list.MoveByDate(a), a); // already in place
-    EXPECT_EQ(list.MoveByDate(b), b); // never given another date
-    EXPECT_EQ(Recnos(list), (std::vector<int32_t>{4, 2, 3, 5, 1}));
-    list.InsertByDate(Dated(REC_TRANSACTION, 40, 6));
-    EXPECT_EQ(list.Last()->image.recno(), 6);
 
     // A regular transaction's date moves on in place when it is posted; its place stays.
     RecordList regulars;
@@ -294,16 +249,9 @@ TEST(RecordList, RenameKeepsItsPlaceAndFindsTheNewName) {
     list.InsertAlphabetically(Named(REC_CATEGORY, "Alpha", 5));
     EXPECT_EQ(Names(list), (std::vector<std::string>{"Alpha", "Zulu", "Charlie", "Delta"}));
 
-    EXPECT_EQ(list.MoveAlphabetically(b), b);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"Alpha", "Charlie", "Delta", "Zulu"}));
-    list.InsertAlphabetically(Named(REC_CATEGORY, "Echo", 6));
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"Alpha", "Charlie", "Delta", "Echo", "Zulu"}));
-
     // A change that keeps the name (ignoring case) keeps everything.
     list.ReplaceImage(b, Named(REC_CATEGORY, "zulu", 1));
     EXPECT_EQ(list.Find("ZULU"), b);
-    EXPECT_EQ(list.MoveAlphabetically(b), b);
-    EXPECT_EQ(list.Last(), b);
 }
 
 TEST(RecordList, FindOrCreateAndCreateByListType) {

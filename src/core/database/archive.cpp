@@ -102,8 +102,9 @@ int32_t t_Database::CreateArchive(const std::string& path, int32_t cutoffDay) {
 
 RecordNode* AddNewTransaction(DataSet& data, t_Database& db, UserPort& port, RecordImage& image) {
     if (data.options.AutoSaveManualEntries) {
-        // A failed append leaves the file behind memory; Save must still catch up.
-        if (db.AppendRecord(image) != 0) port.MarkUnsaved();
+        // A failed append, or none because no file is open, leaves the file behind memory; Save
+        // must still catch up.
+        if (db.AppendRecord(image) != 0 || image.recno() < 1) port.MarkUnsaved();
     } else {
         port.MarkUnsaved();
     }

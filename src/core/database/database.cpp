@@ -480,6 +480,7 @@ int32_t t_Database::StoreFile() {
         port_.ShowError(kMsgStoreEof);
         return status;
     }
+    recreatedByRestore_ = false;
     return 0;
 }
 

@@ -29,6 +29,10 @@ public:
     bool Load();
     void Close();
     bool IsOpen() const { return fileId_ != 0; }
+    // A restore has replaced the file by an empty one that no Save has filled yet: a copy of it
+    // must not take the place of the day's backup made before the restore.
+    void MarkRecreatedByRestore() { recreatedByRestore_ = true; }
+    bool RecreatedByRestore() const { return recreatedByRestore_; }
     int32_t NextRecno() const { return nextRecno_; }
 
     bool SaveHeader(const Options& options);
@@ -51,6 +55,7 @@ private:
     int32_t fileId_ = 0;
     int32_t nextRecno_ = 0;
     bool upgradePending_ = false;
+    bool recreatedByRestore_ = false;
     int lockFd_ = -1;
     RecordImage buffer_{};
 };

@@ -466,12 +466,17 @@ int32_t RestoreFix(Books& books, const std::string& path) {
     LineReader reader(books.port);
     if (!reader.OpenInput(path)) return reader.ErrorStatus();
 
+    // The file is about to be replaced by an empty one: without its backup it would be lost.
+    if (books.db.Exists() && !Database::DoBackup(books.db, books.BackupFolder())) {
+        books.port.ShowError("Failed to back up DATABASE FILE, nothing restored");
+        return KEM_S_FILE_NOT_AVAILABLE;
+    }
     books.db.Close();
-    Database::DoBackup(books.db, books.BackupFolder());
     if (!books.db.Create(books.data.options)) {
         books.port.ShowError("Failed to create DATABASE FILE");
         return KEM_S_FILE_NOT_AVAILABLE;
     }
+    books.db.MarkRecreatedByRestore();
     // The new file holds none of the records in memory: their old record numbers would point
     // write-through at the wrong places of it. Without a number they are written by the next
     // Save, like the restored ones.

@@ -17,8 +17,8 @@ RecordNode* GridNew(Books& books, const RecordImage& image);
 
 // Replaces the record of node by image (the entry keeps its record number and type). Renamed
 // records, records without a record number and any change with write-through off wait for the
-// next Save; the rest are rewritten at once. A transaction whose date changed moves to its new
-// place among the dates. A new name used by another record of the list is refused.
+// next Save; the rest are rewritten at once. A transaction whose date changed keeps its place
+// in the list until the next load. A new name used by another record of the list is refused.
 bool GridEdit(Books& books, const RecordImage& image, RecordNode* node);
 
 // Marks the record deleted (the entry stays, so links to it stay valid) and writes the deleted

@@ -102,13 +102,13 @@ bool OpenBooks(Books& books, const std::string& programFolder) {
     return false;
 }
 
-bool LoadBooks(Books& books) {
+bool LoadBooks(Books& books, bool postDue) {
     if (!books.db.Load()) {
         books.port.ShowError("Failed to LOAD DATABASE FILE");
         return false;
     }
     bool made = CreateBuiltIns(books.data);
-    PostDueRegulars(books);
+    if (postDue) PostDueRegulars(books);
     made |= EnsureDefaultAccounts(books.data);
     // Records made here are in memory only. A transaction written through later names them, so
     // the file must get them too: the next new record or the exit question sees to that.
@@ -117,16 +117,17 @@ bool LoadBooks(Books& books) {
     return true;
 }
 
-bool StartBooks(Books& books, const std::string& programFolder) {
+bool StartBooks(Books& books, const std::string& programFolder, bool postDue) {
     if (!OpenBooks(books, programFolder)) return false;
     ShowStatus(books.port, "Initialising...");
-    return LoadBooks(books);
+    return LoadBooks(books, postDue);
 }
 
 void ShutdownBooks(Books& books) {
     books.db.SaveHeader(books.data.options);
     books.db.Close();
-    if (books.data.options.AutoBackupOnExit) Database::DoBackup(books.db, books.BackupFolder());
+    if (books.data.options.AutoBackupOnExit && !books.db.RecreatedByRestore())
+        Database::DoBackup(books.db, books.BackupFolder());
 }
 
 std::string TransferCategoryName(std::string_view accountName) {

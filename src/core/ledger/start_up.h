@@ -19,12 +19,13 @@ constexpr const char* kDatabaseFileName = "/WODA.zubdb";
 bool OpenBooks(Books& books, const std::string& programFolder);
 
 // Loads the open file, makes the built-in records, posts the regular transactions that are due
-// and gives an empty account list its four default accounts; ends with the welcome text.
-bool LoadBooks(Books& books);
+// (unless postDue is false: the command-line tool posts only when asked) and gives an empty
+// account list its four default accounts; ends with the welcome text.
+bool LoadBooks(Books& books, bool postDue = true);
 
 // OpenBooks, "Initialising...", LoadBooks: the whole start-up for a program without a window
 // (the GUI calls the two halves around showing its main window).
-bool StartBooks(Books& books, const std::string& programFolder);
+bool StartBooks(Books& books, const std::string& programFolder, bool postDue = true);
 
 // At exit: the settings are written to the header, the file is closed and, when
 // AutoBackupOnExit is set, a dated copy is left in the Backup folder.

@@ -12,7 +12,8 @@ bool WriteThroughOn(const Books& books) {
 } // namespace
 
 void WriteThrough(Books& books, const RecordImage& image) {
-    if (!WriteThroughOn(books) || image.recno() < 1) {
+    // With no file open (a failed restore) nothing reaches the disk: only Save can catch up.
+    if (!WriteThroughOn(books) || image.recno() < 1 || !books.db.IsOpen()) {
         books.port.MarkUnsaved();
         return;
     }
@@ -26,14 +27,11 @@ bool WriteNew(Books& books, RecordNode* node) {
         books.port.MarkUnsaved();
         return false;
     }
-    // Work on a copy: a failed append has already given the image the end marker's number, and an
-    // entry carrying it would later overwrite whatever is appended there.
-    RecordImage image = node->image;
-    if (books.db.AppendRecord(image) != 0 || image.recno() < 1) {
+    // A failed append leaves the number 0; with no file open nothing is appended at all.
+    if (books.db.AppendRecord(node->image) != 0 || node->image.recno() < 1) {
         books.port.MarkUnsaved();
         return false;
     }
-    node->image.prefix.recno = image.recno();
     return true;
 }
 
@@ -41,10 +39,7 @@ RecordNode* AddTransaction(Books& books, const RecordImage& transaction) {
     RecordImage image = transaction;
     image.prefix.recno = 0;
     image.prefix.type = REC_TRANSACTION;
-    RecordNode* node = AddNewTransaction(books.data, books.db, books.port, image);
-    // Not in the file (no file open): only a Save can put it there.
-    if (node->image.recno() < 1) books.port.MarkUnsaved();
-    return node;
+    return AddNewTransaction(books.data, books.db, books.port, image);
 }
 
 int32_t SaveToDataBase(Books& books) {

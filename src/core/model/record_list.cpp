@@ -191,22 +191,6 @@ void RecordList::LinkAfter(RecordNode* after, RecordNode* node) {
     ++size_;
 }
 
-// Takes the entry out of the chain; searchFrom is an entry known to come before it (null: the
-// head). Returns the entry that preceded it, or null.
-RecordNode* RecordList::Unlink(RecordNode* node, RecordNode* searchFrom) {
-    RecordNode* pred = nullptr;
-    if (head_ != node) {
-        pred = searchFrom ? searchFrom : head_;
-        while (pred->next != node)
-            pred = pred->next;
-    }
-    (pred ? pred->next : head_) = node->next;
-    if (tail_ == node) tail_ = pred;
-    node->next = nullptr;
-    --size_;
-    return pred;
-}
-
 // Links an unlinked entry after every entry placed on or before the date.
 void RecordList::PlaceByDate(RecordNode* node, int32_t date) {
     auto& dates = index_->lastOfDate;
@@ -534,48 +518,4 @@ void RecordList::ReplaceImage(RecordNode* node, const RecordImage& image) {
         same->second = FirstWithKey(newKey);
     else
         ix.first.emplace(std::move(newKey), node);
-}
-
-RecordNode* RecordList::MoveByDate(RecordNode* node) {
-    Trace("RecordList::MoveByDate");
-    if (node == nullptr || !ByDate()) return node;
-    const int32_t placed = node->placedDate;
-    const int32_t date = node->image.keyDate();
-    if (placed == date) return node;
-    auto& dates = index_->lastOfDate;
-    auto run = dates.lower_bound(placed); // the entry's own date run
-    RecordNode* before = run == dates.begin() ? nullptr : std::prev(run)->second;
-    RecordNode* pred = Unlink(node, before);
-    if (run != dates.end() && run->second == node) {
-        if (pred && pred->placedDate == placed)
-            run->second = pred;
-        else
-            dates.erase(run);
-    }
-    PlaceByDate(node, date);
-    return node;
-}
-
-RecordNode* RecordList::MoveAlphabetically(RecordNode* node) {
-    Trace("RecordList::MoveAlphabetically");
-    if (node == nullptr || ByDate()) return node;
-    Index& ix = *index_;
-    auto displaced = ix.displaced.find(node);
-    if (displaced == ix.displaced.end()) return node;
-    const std::string placed = std::move(displaced->second);
-    ix.displaced.erase(displaced);
-
-    auto run = ix.lastPlaced.lower_bound(placed);
-    RecordNode* before = run == ix.lastPlaced.begin() ? nullptr : std::prev(run)->second;
-    RecordNode* pred = Unlink(node, before);
-    if (run != ix.lastPlaced.end() && run->second == node) {
-        if (pred && ix.PlacedKey(pred) == placed)
-            run->second = pred;
-        else
-            ix.lastPlaced.erase(run);
-    }
-    const std::string key = LowerKey(KeyText(node->image));
-    PlaceByName(node, key);
-    ix.first.insert_or_assign(key, FirstWithKey(key));
-    return node;
 }

@@ -20,7 +20,7 @@ struct RecordNode {
     RecordImage image{};
     int32_t useCount = 0;
     // Date-ordered lists: the date the entry was placed by. The list stays in order of it even
-    // when an edit changes the image's date in place (until MoveByDate). Fills padding only.
+    // when an edit changes the image's date in place. Fills padding only.
     int32_t placedDate = 0;
     double balance = 0;
     uint8_t mark = 0;
@@ -82,24 +82,14 @@ public:
     // Every change of an entry's name goes through here, so that the look-ups by name stay
     // right. The image is replaced as a whole and the entry keeps its place in the list, as an
     // edit does: a renamed entry or a transaction given another date stays where it was (new
-    // entries are still placed by the key it was placed under). MoveByDate or
-    // MoveAlphabetically then moves it to where its new key belongs.
+    // entries are still placed by the key it was placed under).
     void ReplaceImage(RecordNode* node, const RecordImage& image);
-
-    // Date-ordered lists: relinks the same entry (its address and links stay valid) to the place
-    // its image's date gives it, after every other entry of that date, as a new entry would go.
-    // An entry that was never given another date keeps its place. Returns the entry.
-    RecordNode* MoveByDate(RecordNode* node);
-    // Name-ordered lists: the same for an entry renamed with ReplaceImage. Another entry of the
-    // same name is not looked for; the moved entry goes after it.
-    RecordNode* MoveAlphabetically(RecordNode* node);
 
 private:
     struct Index;
     bool ByDate() const;
     RecordNode* NewNode(const RecordImage& image);
     void LinkAfter(RecordNode* after, RecordNode* node); // after null = at the head
-    RecordNode* Unlink(RecordNode* node, RecordNode* searchFrom);
     void PlaceByDate(RecordNode* node, int32_t date);
     void PlaceByName(RecordNode* node, const std::string& key);
     RecordNode* FirstWithKey(const std::string& key) const;
