@@ -1,5 +1,7 @@
 #include "core/interchange/text_output.h"
 
+#include "core/runtime/record_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,16 +14,6 @@ namespace {
 
 // Large enough that a million-line export makes few system calls.
 constexpr std::size_t kBufferSize = 1 << 16;
-
-void KeepPrevious(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(path, ec);
-    // A folder of that name is left alone: creating the file then fails with a message.
-    if (ec || !fs::exists(st) || fs::is_directory(st)) return;
-    const std::string bak = path + "_bak";
-    fs::remove(bak, ec);
-    fs::rename(path, bak, ec);
-}
 
 void EnsureFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -36,7 +28,7 @@ void EnsureFolder(const std::string& path) {
 bool TextOutput::OpenOutput(const std::string& path) {
     Close();
     status_ = 0;
-    KeepPrevious(path);
+    kem_file_backup(path.c_str());
     EnsureFolder(path);
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) {

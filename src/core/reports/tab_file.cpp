@@ -1,11 +1,11 @@
 #include "core/reports/tab_file.h"
 
 #include "core/model/records.h"
+#include "core/runtime/record_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -18,16 +18,6 @@ std::string ErrorText(int error) {
 
 } // namespace
 
-void BackupFile(const std::string& path) {
-    struct stat st;
-    // Only a file is kept as the older copy; a folder of that name is no report of ours, and
-    // creating the file then fails with a message.
-    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
-    const std::string bak = path + "_bak";
-    ::unlink(bak.c_str());
-    ::rename(path.c_str(), bak.c_str());
-}
-
 TabFile::~TabFile() {
     Close();
 }
@@ -35,7 +25,7 @@ TabFile::~TabFile() {
 bool TabFile::OpenOutput(const std::string& path) {
     Close();
     failed_ = false;
-    BackupFile(path);
+    kem_file_backup(path.c_str());
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
         const std::string folder = path.substr(0, slash);

@@ -39,7 +39,3 @@ private:
     char buffer_[64 * 1024];
     bool failed_ = false;
 };
-
-// Moves the file path to path + "_bak", replacing an older "_bak" file; a folder stays where it
-// is. Nothing is reported.
-void BackupFile(const std::string& path);

@@ -405,7 +405,9 @@ bool kem_file_delete(const char* spec) {
 void kem_file_backup(const char* spec) {
     const std::string path = kem_parse_spec(spec);
     TRACE_FILE("backup <%s>", path.c_str());
-    // rename replaces an older twin in one step, and a missing file leaves the twin alone.
+    // rename replaces an older twin in one step, and a missing file leaves the twin alone. A
+    // folder of that name is not a file to keep: writing the file then fails with its message.
+    if (kem_os_is_folder(path.c_str())) return;
     kem_os_rename(path.c_str(), (path + "_bak").c_str());
 }
 

@@ -70,6 +70,11 @@ int32_t kem_os_path_size(const char* path, int64_t* size) {
     return 0;
 }
 
+bool kem_os_is_folder(const char* path) {
+    struct stat st {};
+    return ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool kem_os_is_readable_file(const char* path) {
     // Non-blocking, so that a FIFO at the path cannot hang the test.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);

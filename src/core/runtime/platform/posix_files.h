@@ -19,6 +19,8 @@ int32_t kem_os_fd_sync(int fd);
 // Size of a path, or the errno number.
 int32_t kem_os_path_size(const char* path, int64_t* size);
 bool kem_os_is_readable_file(const char* path);
+// True when path names a folder (a link to one is not followed).
+bool kem_os_is_folder(const char* path);
 int32_t kem_os_sync_path(const char* path, bool folder);
 int32_t kem_os_unlink(const char* path);
 int32_t kem_os_rename(const char* from, const char* to);
