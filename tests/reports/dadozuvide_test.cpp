@@ -30,15 +30,7 @@ class VatSubmitTest : public ReportFixture {
 protected:
     void SetUp() override {
         ReportFixture::SetUp();
-        RecordNode* bank = Account("Bank");
-        RecordNode* sales = Category("Sales", kIncome);
-        RecordNode* goods = Category("Goods", kExpense);
-        RecordNode* local = Payee("Local");
-        RecordNode* abroad = Payee("Abroad", true);
-        Tx(Day(2024, 1, 10), bank, local, sales, kCredit, 120, 20);
-        Tx(Day(2024, 1, 11), bank, abroad, goods, kDebit, 100, 0);
-        Tx(Day(2024, 1, 12), bank, local, sales, kCredit, 1134.99, 0);
-        Tx(Day(2024, 1, 13), bank, local, goods, kCredit, 110.75, 0);
+        AddVatQuarter();
     }
 };
 

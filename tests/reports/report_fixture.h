@@ -116,6 +116,12 @@ inline kem_day_t Day(int year, int month, int day) {
     return kem_make_day(year, month, day);
 }
 
+constexpr int32_t kDebit = AMOUNT_DEBIT;
+constexpr int32_t kCredit = AMOUNT_CREDIT;
+constexpr int32_t kInternal = 0;
+constexpr int32_t kIncome = 1;
+constexpr int32_t kExpense = 2;
+
 class ReportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,6 +167,19 @@ protected:
         image.payee.ECCustomer = ec ? 1 : 0;
         return data.payees.InsertAlphabetically(image);
     }
+    // A quarter of VAT trading: sales 120/20, an EC acquisition of 100 at the category's 20 %,
+    // further sales of 1134.99 and a purchase credit of 110.75.
+    void AddVatQuarter() {
+        RecordNode* bank = Account("Bank");
+        RecordNode* sales = Category("Sales", kIncome);
+        RecordNode* goods = Category("Goods", kExpense);
+        RecordNode* local = Payee("Local");
+        RecordNode* abroad = Payee("Abroad", true);
+        Tx(Day(2024, 1, 10), bank, local, sales, kCredit, 120, 20);
+        Tx(Day(2024, 1, 11), bank, abroad, goods, kDebit, 100, 0);
+        Tx(Day(2024, 1, 12), bank, local, sales, kCredit, 1134.99, 0);
+        Tx(Day(2024, 1, 13), bank, local, goods, kCredit, 110.75, 0);
+    }
     RecordNode* Tx(kem_day_t date, RecordNode* account, RecordNode* payee, RecordNode* category,
                    int32_t amountType, double gross, double vat) {
         return data.transactions.InsertByDate(
@@ -174,9 +193,3 @@ protected:
     RecordingPort port;
     std::string folder;
 };
-
-constexpr int32_t kDebit = AMOUNT_DEBIT;
-constexpr int32_t kCredit = AMOUNT_CREDIT;
-constexpr int32_t kInternal = 0;
-constexpr int32_t kIncome = 1;
-constexpr int32_t kExpense = 2;
