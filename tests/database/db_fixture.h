@@ -6,6 +6,8 @@
 #include "core/model/recording_port.h"
 #include "core/model/records.h"
 
+#include "support/record_images.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,33 +39,19 @@ inline RecordImage Eof(int32_t recno) {
 }
 
 inline RecordImage Account(const char* name, int32_t accountType = 1) {
-    RecordImage r{};
-    r.account.type = REC_ACCOUNT;
-    SetField(r.account.Name, name);
-    r.account.AccountType = accountType;
-    return r;
+    return record_images::Account(name, accountType);
 }
 
 inline RecordImage Category(const char* name) {
-    RecordImage r{};
-    r.category.type = REC_CATEGORY;
-    SetField(r.category.Name, name);
-    return r;
+    return record_images::Category(name);
 }
 
 inline RecordImage Payee(const char* name) {
-    RecordImage r{};
-    r.payee.type = REC_PAYEE;
-    SetField(r.payee.Name, name);
-    return r;
+    return record_images::Payee(name);
 }
 
 inline RecordImage VatRate(const char* order, double percentage, bool isDefault) {
-    RecordImage r{};
-    r.vatRate.type = REC_VATRATE;
-    SetField(r.vatRate.Order, order);
-    SetField(r.vatRate.DisplayAs, order);
-    r.vatRate.Percentage = percentage;
+    RecordImage r = record_images::VatRate(order, order, percentage);
     r.vatRate.Default = isDefault ? 1 : 0;
     return r;
 }

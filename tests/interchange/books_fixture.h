@@ -6,6 +6,7 @@
 #include "core/runtime/calendar.h"
 
 #include "interchange/temp_folder.h"
+#include "support/record_images.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +23,18 @@ constexpr int32_t kMar20 = 19802;
 
 inline RecordNode* AddAccount(DataSet& d, const char* name, int32_t type, const char* debit,
                               const char* credit) {
-    RecordImage img{};
-    img.account.type = REC_ACCOUNT;
-    SetField(img.account.Name, name);
-    img.account.AccountType = type;
+    RecordImage img = record_images::Account(name, type);
     SetField(img.account.ColHdgs[0], debit);
     SetField(img.account.ColHdgs[1], credit);
     return d.accounts.InsertAlphabetically(img);
 }
 
 inline RecordNode* AddCategory(DataSet& d, const char* name, int32_t type, const char* rate) {
-    RecordImage img{};
-    img.category.type = REC_CATEGORY;
-    SetField(img.category.Name, name);
-    img.category.CategoryType = type;
-    SetField(img.category.DefaultVatRate, rate);
-    return d.categories.InsertAlphabetically(img);
+    return d.categories.InsertAlphabetically(record_images::Category(name, type, rate));
 }
 
 inline RecordNode* AddPayee(DataSet& d, const char* name, const char* category, bool internal) {
-    RecordImage img{};
-    img.payee.type = REC_PAYEE;
-    SetField(img.payee.Name, name);
-    SetField(img.payee.DefaultCategory, category);
+    RecordImage img = record_images::Payee(name, category);
     img.payee.SpecialInternal = internal;
     return d.payees.InsertAlphabetically(img);
 }
@@ -86,12 +76,8 @@ inline void FillFixture(DataSet& d) {
     o.RecordSize = 160;
 
     d.vatRates.EnsureVatRates();
-    RecordImage rate{};
-    rate.vatRate.type = REC_VATRATE;
-    SetField(rate.vatRate.Order, "9 Fuel");
-    SetField(rate.vatRate.DisplayAs, "Fuel");
+    RecordImage rate = record_images::VatRate("9 Fuel", "Fuel", 17.5);
     SetField(rate.vatRate.Comment, "Fuel scale");
-    rate.vatRate.Percentage = 17.5;
     d.vatRates.InsertAlphabetically(rate);
 
     RecordNode* bank = AddAccount(d, "Bank", 0, "Payment", "Deposit");
@@ -119,18 +105,8 @@ inline void FillFixture(DataSet& d) {
     RecordNode* undefinedPayee = AddPayee(d, "Undefined", "", true);
     AddPayee(d, "Nobody", "", false);
 
-    RecordImage reg{};
-    RegularTransactionRecord& r = reg.regular;
-    r.type = REC_REGULAR;
-    r.last_executed = kMar5;
-    SetField(r.account, "Bank");
-    SetField(r.payee, "Acme Ltd");
-    SetField(r.category, "Sales");
-    SetField(r.Comment, "Monthly fee");
-    r.AmountType = AMOUNT_CREDIT;
-    r.GrossAmount = 120;
-    SetField(r.VatRate, "20%");
-    d.regulars.InsertByDate(reg);
+    d.regulars.InsertByDate(record_images::Regular(kMar5, "Bank", "Acme Ltd", "Sales",
+                                                   "Monthly fee", AMOUNT_CREDIT, 120, "20%"));
 
     AddTransaction(d, kMar5, bank, acme, sales, "Invoice 17", AMOUNT_CREDIT, 120, 20, true);
     AddTransaction(d, kMar15, bank, rail, travel, "Train", AMOUNT_DEBIT, 42.5, 7.08);

@@ -6,6 +6,8 @@
 #include "core/model/recording_port.h"
 #include "core/runtime/calendar.h"
 
+#include "support/record_images.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -80,52 +82,27 @@ private:
 // ---- record images as the forms build them ---------------------------------------------------
 
 inline RecordImage AccountImage(const char* name, int32_t accountType = 0) {
-    RecordImage image{};
-    image.prefix.type = REC_ACCOUNT;
-    SetField(image.account.Name, name);
-    image.account.AccountType = accountType;
+    RecordImage image = record_images::Account(name, accountType);
     image.account.CanReconcile = 1;
     return image;
 }
 
 inline RecordImage CategoryImage(const char* name, int32_t categoryType = 2) {
-    RecordImage image{};
-    image.prefix.type = REC_CATEGORY;
-    SetField(image.category.Name, name);
-    image.category.CategoryType = categoryType;
-    return image;
+    return record_images::Category(name, categoryType);
 }
 
 inline RecordImage PayeeImage(const char* name) {
-    RecordImage image{};
-    image.prefix.type = REC_PAYEE;
-    SetField(image.payee.Name, name);
-    return image;
+    return record_images::Payee(name);
 }
 
 inline RecordImage VatRateImage(const char* order, const char* displayAs, double percentage) {
-    RecordImage image{};
-    image.prefix.type = REC_VATRATE;
-    SetField(image.vatRate.Order, order);
-    SetField(image.vatRate.DisplayAs, displayAs);
-    image.vatRate.Percentage = percentage;
-    return image;
+    return record_images::VatRate(order, displayAs, percentage);
 }
 
 inline RecordImage RegularImage(kem_day_t lastExecuted, const char* account, const char* payee,
                                 const char* category, double gross, const char* vatRate = "") {
-    RecordImage image{};
-    RegularTransactionRecord& r = image.regular;
-    r.type = REC_REGULAR;
-    r.last_executed = lastExecuted;
-    SetField(r.account, account);
-    SetField(r.payee, payee);
-    SetField(r.category, category);
-    SetField(r.Comment, "Monthly rent");
-    r.AmountType = AMOUNT_DEBIT;
-    r.GrossAmount = gross;
-    SetField(r.VatRate, vatRate);
-    return image;
+    return record_images::Regular(lastExecuted, account, payee, category, "Monthly rent",
+                                  AMOUNT_DEBIT, gross, vatRate);
 }
 
 inline std::string Name(const RecordNode* node) {

@@ -7,6 +7,8 @@
 #include "core/reports/report.h"
 #include "core/runtime/calendar.h"
 
+#include "support/record_images.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -143,27 +145,19 @@ protected:
     }
 
     RecordNode* Account(const char* name, bool vat = true, bool excluded = false) {
-        RecordImage image{};
-        image.account.type = REC_ACCOUNT;
-        SetField(image.account.Name, name);
+        RecordImage image = record_images::Account(name);
         image.account.VatIsApplicable = vat ? 1 : 0;
         image.account.ExclInCashFlow = excluded ? 1 : 0;
         return data.accounts.InsertAlphabetically(image);
     }
     RecordNode* Category(const char* name, int32_t type, bool excluded = false,
                          const char* defaultRate = "20%") {
-        RecordImage image{};
-        image.category.type = REC_CATEGORY;
-        SetField(image.category.Name, name);
-        image.category.CategoryType = type;
+        RecordImage image = record_images::Category(name, type, defaultRate);
         image.category.ExclInCashFlow = excluded ? 1 : 0;
-        SetField(image.category.DefaultVatRate, defaultRate);
         return data.categories.InsertAlphabetically(image);
     }
     RecordNode* Payee(const char* name, bool ec = false) {
-        RecordImage image{};
-        image.payee.type = REC_PAYEE;
-        SetField(image.payee.Name, name);
+        RecordImage image = record_images::Payee(name);
         image.payee.ECCustomer = ec ? 1 : 0;
         return data.payees.InsertAlphabetically(image);
     }
