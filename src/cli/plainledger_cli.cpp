@@ -327,10 +327,10 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
 
 // ---- the books for one command ----
 
-class Session {
+class OpenedBooks {
 public:
-    Session(CliPort& port, std::string home) : books_(port), home_(std::move(home)) {}
-    ~Session() {
+    OpenedBooks(CliPort& port, std::string home) : books_(port), home_(std::move(home)) {}
+    ~OpenedBooks() {
         if (open_) Ledger::ShutdownBooks(books_);
     }
 
@@ -370,7 +370,7 @@ bool RequireFile(const std::string& path) {
     return false;
 }
 
-int RunReport(Session& s, CliPort& port, const Invocation& inv) {
+int RunReport(OpenedBooks& s, CliPort& port, const Invocation& inv) {
     const std::string& kind = inv.positional[0];
     static const std::vector<std::string> kinds = {"cashflow", "transactions", "vat-summary",
                                                    "vat-detail"};
@@ -450,7 +450,7 @@ int RunReport(Session& s, CliPort& port, const Invocation& inv) {
     return kOk;
 }
 
-int RunVatNumbers(Session& s, const Invocation& inv) {
+int RunVatNumbers(OpenedBooks& s, const Invocation& inv) {
     std::string error;
     auto period = RequiredPeriod(inv, error);
     if (!period) return Usage(error);
@@ -484,7 +484,7 @@ int Run(const Invocation& inv) {
     }
 
     CliPort port(inv.yes);
-    Session s(port, home);
+    OpenedBooks s(port, home);
     const std::string& cmd = inv.command;
 
     if (cmd == "report") return RunReport(s, port, inv);
