@@ -163,21 +163,12 @@ void BM_GridNewTransactions(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PostMissedMonths)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridNewTransactions)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Books of three sizes; each run is one whole operation sequence, timed by hand.
+void BooksSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Repetitions(3)->UseManualTime();
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_PostMissedMonths)->Apply(BooksSizes);
+BENCHMARK(BM_GridNewTransactions)->Apply(BooksSizes);
 
 BENCHMARK_MAIN();

@@ -82,26 +82,25 @@ const std::string& TempFolder() {
     return folder.Path();
 }
 
-} // namespace
-
-int FuzzFixReader(const uint8_t* data, std::size_t size) {
+// Feeds the input to a text reader over seeded books, then walks what it left in the lists.
+int FuzzTextReader(const uint8_t* data, std::size_t size, void (*read)(DataSet&, LineReader&)) {
     RecordingPort port;
     Books books(port);
     Seed(books.data);
     LineReader reader(port);
-    if (reader.OpenMemory(AsText(data, size))) ReadFix(books.data, reader);
+    if (reader.OpenMemory(AsText(data, size))) read(books.data, reader);
     Touch(books.data);
     return 0;
 }
 
+} // namespace
+
+int FuzzFixReader(const uint8_t* data, std::size_t size) {
+    return FuzzTextReader(data, size, ReadFix);
+}
+
 int FuzzQifReader(const uint8_t* data, std::size_t size) {
-    RecordingPort port;
-    Books books(port);
-    Seed(books.data);
-    LineReader reader(port);
-    if (reader.OpenMemory(AsText(data, size))) ReadQif(books.data, reader);
-    Touch(books.data);
-    return 0;
+    return FuzzTextReader(data, size, ReadQif);
 }
 
 int FuzzDatabaseLoader(const uint8_t* data, std::size_t size) {
