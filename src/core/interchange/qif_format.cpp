@@ -4,6 +4,7 @@
 #include "core/interchange/stored_text.h"
 #include "core/interchange/text_output.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/status.h"
 #include "core/runtime/trace.h"
 
 #include <array>
@@ -217,10 +218,17 @@ struct DataLine {
 
 class QifReader {
 public:
-    QifReader(DataSet& data, LineReader& reader) : data_(data), reader_(reader) {}
+    QifReader(DataSet& data, LineReader& reader, const QifImportOptions& options)
+        : data_(data), reader_(reader),
+          dateOrder_(options.dateOrder == QifDateOrder::DayFirst ? "DNY" : "NDY") {
+        if (!options.account.empty())
+            account_ = data_.accounts.Find(StoredText(options.account, kNameField));
+    }
 
-    void Run() {
+    QifImportCounts Run() {
         reader_.ClearStop();
+        // A file's last line counts whether or not it ends with a line end.
+        reader_.TakeLastLineWithoutEnd();
         while (reader_.ReadLine()) {
             const std::string_view line = reader_.Line();
             if (line[0] == '!') {
@@ -234,26 +242,52 @@ public:
                 texts_[count_++].assign(line);
             }
         }
+        AddMissingBuiltInRates();
+        return counts_;
     }
 
 private:
+    // The built-in rates a VAT-rate section into empty books left missing, as a loaded file
+    // would have them: without them, transactions imported later with no VAT would take the
+    // first imported rate. The section's own records win over the built-ins of the same name.
+    void AddMissingBuiltInRates() {
+        if (!builtInRatesDue_) return;
+        builtInRatesDue_ = false;
+        RecordList builtIns;
+        builtIns.SetType(REC_VATRATE);
+        builtIns.EnsureVatRates();
+        bool haveDefault = false;
+        for (const RecordNode* n = data_.vatRates.First(); n; n = n->next)
+            haveDefault =
+                haveDefault || (n->image.type() == REC_VATRATE && n->image.vatRate.Default);
+        for (const RecordNode* n = builtIns.First(); n; n = n->next) {
+            if (data_.vatRates.Find(FieldText(n->image.vatRate.Order)) != nullptr) continue;
+            RecordImage img = n->image;
+            if (haveDefault) img.vatRate.Default = 0;
+            data_.vatRates.InsertAlphabetically(img);
+        }
+    }
+
     bool Header(std::string_view h) {
+        AddMissingBuiltInRates();
         if (StartsWith(h, "Type:Cat")) {
             mode_ = Mode::Categories;
         } else if (StartsWith(h, "Option:AutoSwitch")) {
             mode_ = Mode::AccountList;
         } else if (StartsWith(h, "Account")) {
-            if (mode_ != Mode::AccountList) mode_ = Mode::AccountHeader;
+            if (mode_ != Mode::AccountList) {
+                mode_ = Mode::AccountHeader;
+                sawAccountHeader_ = true;
+            }
         } else if (StartsWith(h, "Clear:AutoSwitch")) {
             mode_ = Mode::None;
         } else if (StartsWith(h, "Type:Payee")) {
             mode_ = Mode::Payees;
         } else if (StartsWith(h, "Type:VatRate")) {
             mode_ = Mode::VatRates;
-            // The built-in rates first, as a loaded file would have them: imported into empty
-            // books, the not-applicable and specific rates would otherwise never exist, and
-            // transactions without VAT would take the first imported rate.
-            data_.vatRates.EnsureVatRates();
+            // Rates already in the books are never changed; into empty books the built-ins
+            // follow the section's own records.
+            builtInRatesDue_ = builtInRatesDue_ || data_.vatRates.IsEmpty();
         } else if (StartsWith(h, "Type:Bank") || StartsWith(h, "Type:Cash") ||
                    StartsWith(h, "Type:Expense") || StartsWith(h, "Type:CIS") ||
                    StartsWith(h, "Type:Salary")) {
@@ -379,9 +413,10 @@ private:
     }
 
     void AccountHeader() {
-        for (const DataLine& l : Lines())
-            if (l.code == 'N')
-                account_ = data_.accounts.Find(StoredText(Cut(l.value, kShortText), kNameField));
+        for (const DataLine& l : Lines()) {
+            if (l.code != 'N') continue;
+            account_ = data_.accounts.Find(StoredText(Cut(l.value, kShortText), kNameField));
+        }
     }
 
     void Payee() {
@@ -461,15 +496,21 @@ private:
         int splits = 0, vatSplits = 0;
         RecordNode* splitCategory = nullptr;
         bool made = false;
+        bool haveU = false;
+        std::string_view bankAmount; // a "T" line: the amount as banks write it
         for (const DataLine& l : Lines()) {
             switch (l.code) {
             case 'D': {
                 const std::string text(l.value);
-                kem_parse_date(&t.tx_date, text.c_str(), "NDY", 0);
+                kem_parse_date(&t.tx_date, text.c_str(), dateOrder_, 0);
                 break;
             }
             case 'U':
                 Amount(l.value, t.AmountType, t.GrossAmount);
+                haveU = true;
+                break;
+            case 'T':
+                bankAmount = l.value;
                 break;
             case 'C':
                 t.Reconciled = !l.value.empty() && static_cast<unsigned char>(l.value[0]) > ' ';
@@ -523,9 +564,14 @@ private:
                 break;
             }
         }
+        if (!haveU && !bankAmount.empty()) Amount(bankAmount, t.AmountType, t.GrossAmount);
         if (t.category == nullptr) t.category = data_.categories.Find("Undefined");
         if (t.payee == nullptr) t.payee = data_.payees.Find("Undefined");
-        if (account_ == nullptr) return;
+        if (account_ == nullptr) {
+            ++(sawAccountHeader_ ? counts_.unknownAccount : counts_.withoutAccount);
+            return;
+        }
+        ++counts_.imported;
         if (vatTotal != 0 && otherTotal != 0) {
             t.VatAmount = std::fabs(vatTotal);
             t.vatRate = data_.vatRates.FindVatRateForAmounts(t.GrossAmount, vatTotal);
@@ -550,7 +596,7 @@ private:
             switch (l.code) {
             case 'D': {
                 const std::string text(l.value);
-                kem_parse_date(&r.last_executed, text.c_str(), "NDY", 0);
+                kem_parse_date(&r.last_executed, text.c_str(), dateOrder_, 0);
                 break;
             }
             case 'F':
@@ -583,8 +629,12 @@ private:
 
     DataSet& data_;
     LineReader& reader_;
+    const char* dateOrder_;
     Mode mode_ = Mode::None;
     RecordNode* account_ = nullptr;
+    bool sawAccountHeader_ = false;
+    bool builtInRatesDue_ = false;
+    QifImportCounts counts_;
     std::array<std::string, kMaxDataLines> texts_;
     std::array<DataLine, kMaxDataLines> lines_{};
     std::size_t count_ = 0;
@@ -607,16 +657,46 @@ int32_t App::DoExPortQIF(Books& books, const std::string& path) {
     return out.Close();
 }
 
-void ReadQif(DataSet& data, LineReader& reader) {
-    QifReader(data, reader).Run();
+QifImportCounts ReadQif(DataSet& data, LineReader& reader, const QifImportOptions& options) {
+    return QifReader(data, reader, options).Run();
 }
 
-int32_t ImportQif(Books& books, const std::string& path) {
+void ReadQif(DataSet& data, LineReader& reader) {
+    ReadQif(data, reader, QifImportOptions{});
+}
+
+namespace {
+
+std::string Transactions(int n) {
+    return std::to_string(n) + (n == 1 ? " transaction" : " transactions");
+}
+
+} // namespace
+
+int32_t ImportQif(Books& books, const std::string& path, const QifImportOptions& options,
+                  QifImportCounts* counts) {
+    if (counts) *counts = {};
+    if (!options.account.empty() &&
+        books.data.accounts.Find(StoredText(options.account, kNameField)) == nullptr) {
+        books.port.ShowStatus("Error, no account named \"" + options.account + "\"");
+        return KEM_S_INVALID_CALL;
+    }
     LineReader reader(books.port);
     if (!reader.OpenInput(path)) return reader.ErrorStatus();
-    ReadQif(books.data, reader);
+    const QifImportCounts read = ReadQif(books.data, reader, options);
     reader.Close();
     books.port.MarkUnsaved();
     books.port.RefreshDisplay();
-    return reader.ErrorStatus();
+    if (counts) *counts = read;
+    if (reader.ErrorStatus() != 0) return reader.ErrorStatus();
+    // Dropped transactions are said, so that a statement of one account read without naming
+    // the account cannot look like a success.
+    if (read.withoutAccount > 0)
+        books.port.ShowStatus("Dropped " + Transactions(read.withoutAccount) +
+                              " that came before any account: choose the account "
+                              "to import them into");
+    if (read.unknownAccount > 0)
+        books.port.ShowStatus("Dropped " + Transactions(read.unknownAccount) +
+                              " of accounts that are not in the books");
+    return 0;
 }
