@@ -3,7 +3,7 @@
 // reports one quarter.
 #include "books_generator.h"
 
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 #include "core/reports/report.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,7 @@ class CliPort : public UserPort {
 public:
     explicit CliPort(bool answerYes) : answerYes_(answerYes) {}
 
-    void ShowStatus(std::string_view text) override {
+    void PutStatus(std::string_view text) override {
         if (IsFailureText(text)) failed_ = true;
         if (IsChatter(text)) return;
         std::cerr << text << "\n";

@@ -2,6 +2,8 @@
 // text destination.
 #include "report_fixture.h"
 
+#include "core/runtime/trace.h"
+
 #include <cstdio>
 #include <random>
 #include <unistd.h>
@@ -145,11 +147,19 @@ TEST_F(ReportOutputTest, UnwritableReportsFolderIsReportedNotGenerated) {
     EXPECT_EQ(sink.text, shown);
     EXPECT_EQ(report.Mode(), VatSummaryView);
 
-    // A workbook cannot be started there either; its rows are dropped.
+    // A workbook cannot be started there either; its rows are dropped. The status texts of the
+    // report reach the trace like every other.
+    static std::string traced;
+    traced.clear();
+    kem_trace_handler([](const char* text, int length) { traced.append(text, length); });
+    kem_status_switch = 1;
     RecordingPort excelPort;
     Report excel(data, excelPort, folder);
     EXPECT_EQ(excel.DoVATDetailReport(VatDetailExcel), 0);
+    kem_status_switch = 0;
+    kem_trace_handler(nullptr);
     EXPECT_EQ(excelPort.LastStatus(), "Failed to Start Excel");
+    EXPECT_NE(traced.find("ShowStatus Failed to Start Excel"), std::string::npos) << traced;
     EXPECT_TRUE(excelPort.openedDocuments.empty());
 }
 
