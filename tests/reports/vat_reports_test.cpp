@@ -226,4 +226,23 @@ TEST(VatWholeNumberTest, TruncatesTowardZero) {
         EXPECT_EQ(VatWholeNumber(c.value), c.expected) << c.value;
 }
 
+// The summary, the tool and DADOzuvide all take their text from here: no width limits it.
+TEST(VatLineValueTest, SummaryTextOfEachLine) {
+    VatNumbers n;
+    n[1] = 1e70;
+    n[2] = -0.001;
+    n[4] = 16.665;
+    n[6] = 5497.996;
+    n[7] = -10.75;
+    n[9] = 1e70;
+    EXPECT_EQ(VatLineValue(n, 1), AmountText(1e70));
+    EXPECT_EQ(VatLineValue(n, 1).size(), 74u);
+    EXPECT_EQ(VatLineValue(n, 2), "0.00");
+    EXPECT_EQ(VatLineValue(n, 6), "5497");
+    EXPECT_EQ(VatLineValue(n, 7), "-10");
+    EXPECT_EQ(Report::SubmitParameters(n), "dadozuvide submit /1=" + AmountText(1e70) +
+                                               " /2=0.00 /4=" + VatLineValue(n, 4) +
+                                               " /6=5497 /7=-10 /8=0 /9=9223372036854775807");
+}
+
 } // namespace

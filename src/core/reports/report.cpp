@@ -1,6 +1,7 @@
 #include "core/reports/report.h"
 
 #include "core/database/books.h"
+#include "core/runtime/status.h"
 #include "core/runtime/trace.h"
 
 #include <algorithm>
@@ -59,6 +60,23 @@ std::size_t FormatAmount(char* out, std::size_t size, double amount) {
     int length = std::snprintf(out, size, "%.2f", amount);
     if (std::string_view(out) == "-0.00") length = std::snprintf(out, size, "0.00");
     return length < 0 ? 0 : std::min(static_cast<std::size_t>(length), size - 1);
+}
+
+std::string AmountText(double amount) {
+    char text[32];
+    const std::size_t length = FormatAmount(text, sizeof text, amount);
+    if (length < sizeof text - 1) return std::string(text, length);
+    // A number too long for the short buffer (the largest double has 309 digits).
+    const int needed = std::snprintf(nullptr, 0, "%.2f", amount);
+    if (needed <= 0) return "0.00";
+    std::string big(static_cast<std::size_t>(needed), '\0');
+    std::snprintf(big.data(), big.size() + 1, "%.2f", amount);
+    return big;
+}
+
+std::string VatLineValue(const VatNumbers& numbers, int line) {
+    if (line <= 5) return AmountText(numbers[line]);
+    return std::to_string(VatWholeNumber(numbers[line]));
 }
 
 long long VatWholeNumber(double value) {
@@ -170,10 +188,8 @@ std::string Report::HeadingCell(std::string_view text) {
 }
 
 void Report::AppendAmountCell(std::string& out, double amount) {
-    char text[64];
-    const std::size_t length = FormatAmount(text, sizeof text, amount);
     out += '\t';
-    AppendPadded(out, std::string_view(text, length));
+    AppendPadded(out, AmountText(amount));
 }
 
 std::string Report::AmountCell(double amount) {
@@ -251,6 +267,7 @@ std::string Report::WorkbookFileName(const std::string& reportsFolder, std::stri
 
 void Report::InitReport(std::string_view title) {
     kem_app_trace(kReportsSwitch, "Report::InitReport");
+    outputStatus_ = 0;
     if (WindowMode()) {
         if (!sink_) return;
         sink_->BeginReport(tabStops_);
@@ -272,6 +289,7 @@ void Report::InitReport(std::string_view title) {
     if (FileMode()) {
         tabFile_ = std::make_unique<TabFile>(port_);
         if (!tabFile_->OpenOutput(outputPath_)) {
+            outputStatus_ = KEM_S_FILE_ACCESS;
             port_.ShowStatus("Failed to Create  " + outputPath_);
             return;
         }
@@ -283,8 +301,10 @@ void Report::InitReport(std::string_view title) {
     if (SpreadsheetMode()) {
         sheet_ = std::make_unique<Spreadsheet>(port_);
         outputPath_ = WorkbookFileName(ReportsFolder(), workbookName_);
-        if (sheet_->ExcelStart(outputPath_, description_, title) != 0)
+        if (sheet_->ExcelStart(outputPath_, description_, title) != 0) {
+            outputStatus_ = KEM_S_FILE_ACCESS;
             port_.ShowStatus("Failed to Start Excel");
+        }
     }
 }
 
@@ -300,11 +320,12 @@ void Report::EndReport() {
         const bool ok = tabFile_->Close();
         // A file that could not be written whole keeps the error on the status line.
         if (wasOpen && ok) port_.ShowStatus(outputPath_ + " Generated ok ");
+        if (!ok) outputStatus_ = KEM_S_FILE_ACCESS;
         tabFile_.reset();
         return;
     }
     if (SpreadsheetMode() && sheet_) {
-        if (sheet_->Started()) sheet_->ExcelFinish();
+        if (sheet_->Started() && !sheet_->ExcelFinish()) outputStatus_ = KEM_S_FILE_ACCESS;
         sheet_.reset();
     }
 }

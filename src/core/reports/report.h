@@ -51,8 +51,15 @@ extern const char* const kVatLineLabels[11];
 // amount as "%.2f" would write it into out (size bytes), except that -0.00 is 0.00; the length.
 std::size_t FormatAmount(char* out, std::size_t size, double amount);
 
+// The same text of any size, with no buffer of ours to outgrow.
+std::string AmountText(double amount);
+
 // A line value of 6 to 10 as the whole number shown and passed on (truncated toward zero).
 long long VatWholeNumber(double value);
+
+// Line 1 to 10 of the VAT return exactly as the VAT summary shows it and DADOzuvide receives it:
+// lines 1 to 5 with two decimals, lines 6 to 10 in whole pounds.
+std::string VatLineValue(const VatNumbers& numbers, int line);
 
 class Report {
 public:
@@ -109,6 +116,9 @@ public:
     const ReportMenus& Menus() const { return menus_; }
     // The tab-delimited file or workbook of the last file or spreadsheet run.
     const std::string& OutputPath() const { return outputPath_; }
+    // 0 when the last run's destination took the whole report; the status line says what went
+    // wrong otherwise.
+    [[nodiscard]] int32_t OutputStatus() const { return outputStatus_; }
 
     std::string ReportsFolder() const { return programFolder_ + "/Reports"; }
     static std::string TransactionsFileName(const std::string& reportsFolder, kem_day_t yearEnd);
@@ -152,6 +162,7 @@ private:
     std::string windowTitle_ = "Plain Ledger Bookkeeper Report";
     ReportMenus menus_;
     std::string outputPath_;
+    int32_t outputStatus_ = 0;
     std::string workbookName_;
     int tenZerosWidth_ = -1;
     int blankWidth_ = -1;

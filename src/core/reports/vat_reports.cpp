@@ -107,8 +107,8 @@ int32_t Report::DoVATSummaryReport(int32_t mode) {
 
     InitReport("VAT Summary Report");
     for (int line = 1; line <= 10; ++line) {
-        std::string text = std::to_string(line) + "\t" + kVatLineLabels[line];
-        text += line <= 5 ? AmountCell(numbers[line]) : IntegerCell(VatWholeNumber(numbers[line]));
+        std::string text = std::to_string(line) + "\t" + kVatLineLabels[line] + "\t";
+        AppendPadded(text, VatLineValue(numbers, line));
         if (mode == VatSummaryTab) {
             FileLine(text);
         } else if (line == 3 || line == 5) {

@@ -45,11 +45,9 @@ int Spawn(const std::string& program, const std::string& parameters, const std::
 } // namespace
 
 std::string Report::SubmitParameters(const VatNumbers& n) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "dadozuvide submit /1=%0.2f /2=%0.2f /4=%0.2f /6=%lld /7=%lld /8=%lld /9=%lld",
-                  n[1], n[2], n[4], VatWholeNumber(n[6]), VatWholeNumber(n[7]),
-                  VatWholeNumber(n[8]), VatWholeNumber(n[9]));
+    std::string text = "dadozuvide submit";
+    for (int line : {1, 2, 4, 6, 7, 8, 9})
+        text += " /" + std::to_string(line) + "=" + VatLineValue(n, line);
     return text;
 }
 
