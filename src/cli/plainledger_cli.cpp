@@ -213,7 +213,7 @@ std::string LinkName(const RecordNode* node) {
     if (!node) return "";
     if (node->image.type() == REC_VATRATE)
         return std::string(FieldText(node->image.vatRate.DisplayAs));
-    return std::string(FieldText(node->image.key(), sizeof(AccountRecord::Name)));
+    return std::string(FieldText(node->image.key(), kNameWidth));
 }
 
 // ---- listing ----

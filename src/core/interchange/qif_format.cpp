@@ -70,14 +70,15 @@ void ExportCategories(QifWriter& w, const RecordList& list) {
     w.Line("!Type:Cat");
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const CategoryRecord& c = n->image.category;
-        if (c.type != REC_CATEGORY || c.CategoryType == 0 || n->useCount <= 0) continue;
+        if (c.type != REC_CATEGORY || c.CategoryType == CATEGORY_INTERNAL || n->useCount <= 0)
+            continue;
         w.Line('N', FieldText(c.Name));
         if (HasText(c.Comment)) w.Line('D', FieldText(c.Comment));
-        if (c.CategoryType == 1)
+        if (c.CategoryType == CATEGORY_INCOME)
             w.Line("I");
-        else if (c.CategoryType == 2)
+        else if (c.CategoryType == CATEGORY_EXPENSE)
             w.Line("E");
-        else if (c.CategoryType == 3)
+        else if (c.CategoryType == CATEGORY_VAT)
             w.Line("V");
         w.Line("^");
     }
@@ -91,8 +92,8 @@ void ExportAccountList(QifWriter& w, const RecordList& list) {
         const AccountRecord& a = n->image.account;
         if (a.type != REC_ACCOUNT) continue;
         w.Line('N', FieldText(a.Name));
-        const bool known = a.AccountType >= 0 && a.AccountType < 5;
-        w.Line(known ? kTypeLines[a.AccountType] : "TExpense");
+        const bool known = a.AccountType >= ACCOUNT_BANK && a.AccountType <= ACCOUNT_SALARY;
+        w.Line(known ? kTypeLines[a.AccountType] : kTypeLines[ACCOUNT_EXPENSES]);
         if (HasText(a.Comment)) w.Line('D', FieldText(a.Comment));
         w.Line("^");
     }
@@ -179,7 +180,8 @@ void ExportTransactions(QifWriter& w, const DataSet& data) {
         // A type outside the list is written as the expense type, as its "T" line is.
         const std::size_t type = static_cast<std::size_t>(account.AccountType);
         const bool known = account.AccountType >= 0 && type < data.accountTypes.size();
-        w.Line(std::string("!Type:") + (known ? data.accountTypes[type] : data.accountTypes[2]));
+        w.Line(std::string("!Type:") +
+               (known ? data.accountTypes[type] : data.accountTypes[ACCOUNT_EXPENSES]));
         for (const TransactionRecord* t : byAccount[a])
             ExportTransaction(w, *t);
     }
@@ -222,7 +224,7 @@ public:
         : data_(data), reader_(reader),
           dateOrder_(options.dateOrder == QifDateOrder::DayFirst ? "DNY" : "NDY") {
         if (!options.account.empty())
-            account_ = data_.accounts.Find(StoredText(options.account, kNameField));
+            account_ = data_.accounts.Find(StoredText(options.account, kNameWidth));
     }
 
     QifImportCounts Run() {
@@ -347,7 +349,7 @@ private:
                 const std::string_view name = Cut(l.value, kShortText);
                 SetField(c.Name, name);
                 skip = skip || StartsWith(name, "_");
-                c.CategoryType = StartsWith(name, "VAT") ? 3 : 0;
+                c.CategoryType = StartsWith(name, "VAT") ? CATEGORY_VAT : CATEGORY_INTERNAL;
                 break;
             }
             case 'D':
@@ -356,8 +358,10 @@ private:
             case 'I':
             case 'E':
             case 'V':
-                if (c.CategoryType == 0) {
-                    c.CategoryType = l.code == 'I' ? 1 : l.code == 'E' ? 2 : 3;
+                if (c.CategoryType == CATEGORY_INTERNAL) {
+                    c.CategoryType = l.code == 'I'   ? CATEGORY_INCOME
+                                     : l.code == 'E' ? CATEGORY_EXPENSE
+                                                     : CATEGORY_VAT;
                     c.ExclInCashFlow = l.code == 'V';
                 }
                 break;
@@ -389,17 +393,19 @@ private:
     static void SetAccountType(AccountRecord& a, std::string_view value) {
         struct Kind {
             const char* name;
-            int32_t type;
+            AccountKind type;
             uint8_t reconcile, vat, excl;
             const char* debit;
             const char* credit;
         };
         static const Kind kKinds[] = {
-            {"Bank", 0, 1, 1, 0, "Payment", "Deposit"}, {"Cash", 1, 0, 1, 0, "Debit", "Credit"},
-            {"Expense", 2, 0, 1, 0, "Owed", "Recvd"},   {"CIS", 3, 1, 0, 1, "Recvd", "Owed"},
-            {"Salary", 4, 0, 0, 1, "Owed", "Recvd"},
+            {"Bank", ACCOUNT_BANK, 1, 1, 0, "Payment", "Deposit"},
+            {"Cash", ACCOUNT_CASH, 0, 1, 0, "Debit", "Credit"},
+            {"Expense", ACCOUNT_EXPENSES, 0, 1, 0, "Owed", "Recvd"},
+            {"CIS", ACCOUNT_CIS, 1, 0, 1, "Recvd", "Owed"},
+            {"Salary", ACCOUNT_SALARY, 0, 0, 1, "Owed", "Recvd"},
         };
-        static const Kind kOther{"", 1, 0, 0, 1, "Debit", "Credit"};
+        static const Kind kOther{"", ACCOUNT_CASH, 0, 0, 1, "Debit", "Credit"};
         const Kind* kind = &kOther;
         const std::string text(value);
         for (const Kind& k : kKinds)
@@ -415,7 +421,7 @@ private:
     void AccountHeader() {
         for (const DataLine& l : Lines()) {
             if (l.code != 'N') continue;
-            account_ = data_.accounts.Find(StoredText(Cut(l.value, kShortText), kNameField));
+            account_ = data_.accounts.Find(StoredText(Cut(l.value, kShortText), kNameWidth));
         }
     }
 
@@ -465,7 +471,7 @@ private:
 
     // Found by name, or made.
     static RecordNode* FindOrMake(RecordList& list, std::string_view value, bool& made) {
-        const std::string name = StoredText(Cut(value, kShortText), kNameField);
+        const std::string name = StoredText(Cut(value, kShortText), kNameWidth);
         RecordNode* node = list.Find(name);
         made = node == nullptr;
         return made ? list.Create(name) : node;
@@ -522,9 +528,10 @@ private:
                 t.category = FindOrMake(data_.categories, l.value, made);
                 if (made && t.category) {
                     const std::string_view name = FieldText(t.category->image.category.Name);
-                    t.category->image.category.CategoryType = StartsWith(name, "VAT") ? 3
-                                                              : StartsWith(name, "[") ? 0
-                                                                                      : 2;
+                    t.category->image.category.CategoryType = StartsWith(name, "VAT") ? CATEGORY_VAT
+                                                              : StartsWith(name, "[")
+                                                                  ? CATEGORY_INTERNAL
+                                                                  : CATEGORY_EXPENSE;
                 }
                 break;
             }
@@ -539,16 +546,17 @@ private:
                     const std::size_t before = data_.categories.Size();
                     splitCategory = data_.categories.Create(l.value);
                     if (splitCategory && data_.categories.Size() > before)
-                        splitCategory->image.category.CategoryType = 3;
+                        splitCategory->image.category.CategoryType = CATEGORY_VAT;
                 }
-                if (splitCategory && (t.category == nullptr || CategoryTypeOf(t.category) == 3))
+                if (splitCategory &&
+                    (t.category == nullptr || CategoryTypeOf(t.category) == CATEGORY_VAT))
                     t.category = splitCategory;
                 break;
             case '$':
             case 0xA3:
                 if (splitCategory == nullptr) break;
                 ++splits;
-                if (CategoryTypeOf(splitCategory) == 3) {
+                if (CategoryTypeOf(splitCategory) == CATEGORY_VAT) {
                     vatTotal += ParseAmount(l.value);
                     ++vatSplits;
                 } else {
@@ -677,7 +685,7 @@ int32_t ImportQif(Books& books, const std::string& path, const QifImportOptions&
                   QifImportCounts* counts) {
     if (counts) *counts = {};
     if (!options.account.empty() &&
-        books.data.accounts.Find(StoredText(options.account, kNameField)) == nullptr) {
+        books.data.accounts.Find(StoredText(options.account, kNameWidth)) == nullptr) {
         books.port.ShowStatus("Error, no account named \"" + options.account + "\"");
         return KEM_S_INVALID_CALL;
     }

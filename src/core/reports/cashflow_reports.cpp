@@ -96,7 +96,7 @@ int32_t Report::DoReportCashflowSummary() {
     Write("\tINFLOW" + headings);
     EndBold();
     LineEnd();
-    const Totals income = listCategories(1);
+    const Totals income = listCategories(CATEGORY_INCOME);
     BeginBold();
     Write("\t\t" + AmountCell(income.gross) + AmountCell(income.net) + AmountCell(income.vat));
     EndBold();
@@ -107,7 +107,7 @@ int32_t Report::DoReportCashflowSummary() {
     Write("\tOUTFLOW" + headings);
     EndBold();
     LineEnd();
-    const Totals expense = listCategories(2);
+    const Totals expense = listCategories(CATEGORY_EXPENSE);
     BeginBold();
     Write("\t\t" + AmountCell(-expense.gross) + AmountCell(-expense.net) +
           AmountCell(-expense.vat));

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int kReportsSwitch = 6;
-constexpr int32_t kIncome = 1;
-constexpr int32_t kExpense = 2;
 
 // At least one penny. Amounts are differences of doubles (0.03 - 0.02 is 0.00999...), so a penny
 // that arithmetic left a hair short still counts.
@@ -59,12 +57,12 @@ void Report::GetTheNumbers(VatNumbers& numbers) {
         const bool credit = tx.AmountType == AMOUNT_CREDIT;
         const bool ec = tx.payee->image.payee.ECCustomer != 0;
         const int32_t type = tx.category->image.category.CategoryType;
-        if (type == kIncome) {
+        if (type == CATEGORY_INCOME) {
             const double sign = credit ? 1.0 : -1.0;
             if (ec) numbers[8] += sign * net;
             numbers[6] += sign * net;
             if (AtLeastPenny(tx.VatAmount)) numbers[1] += sign * tx.VatAmount;
-        } else if (type == kExpense) {
+        } else if (type == CATEGORY_EXPENSE) {
             const double sign = credit ? -1.0 : 1.0;
             if (ec) numbers[9] += sign * net;
             numbers[7] += sign * net;
@@ -158,7 +156,9 @@ int32_t Report::DoVATDetailReport(int32_t mode) {
         const TransactionRecord& tx = Tx(n);
         const int32_t type = tx.category->image.category.CategoryType;
         const bool withVat = AtLeastPenny(tx.VatAmount);
-        const int section = withVat && type == kIncome ? 0 : withVat && type == kExpense ? 1 : 2;
+        const int section = withVat && type == CATEGORY_INCOME    ? 0
+                            : withVat && type == CATEGORY_EXPENSE ? 1
+                                                                  : 2;
         sections[section].rows.push_back(n);
     }
 
