@@ -421,18 +421,18 @@ int RunArchive(Session& s) {
 struct ReportKind {
     const char* name;
     ReportMode text;
-    int32_t tab;
-    int32_t xlsx;
+    ReportMode tab; // 0: not made
+    ReportMode xlsx;
     bool vat; // over the VAT period, not the cash-flow period
 };
 const ReportKind kReportKinds[] = {
-    {"cashflow", CashflowView, 0, 0, false},
+    {"cashflow", CashflowView, ReportMode{}, ReportMode{}, false},
     {"transactions", TransactionsView, TransactionsTab, TransactionsExcel, false},
-    {"vat-summary", VatSummaryView, VatSummaryTab, 0, true},
-    {"vat-detail", VatDetailView, 0, VatDetailExcel, true},
+    {"vat-summary", VatSummaryView, VatSummaryTab, ReportMode{}, true},
+    {"vat-detail", VatDetailView, ReportMode{}, VatDetailExcel, true},
 };
 
-int32_t RunReportMode(Report& report, int32_t mode) {
+int32_t RunReportMode(Report& report, ReportMode mode) {
     switch (mode) {
     case CashflowView:
         return report.DoReportCashflowSummary();
@@ -461,7 +461,9 @@ int RunReport(Session& s) {
     std::string error;
     auto period = RequiredPeriod(inv, error);
     if (!period) return Usage(error);
-    const int32_t mode = format == "text" ? kind->text : format == "tab" ? kind->tab : kind->xlsx;
+    const ReportMode mode = format == "text"  ? kind->text
+                            : format == "tab" ? kind->tab
+                                              : kind->xlsx;
     if (mode == 0) return Usage("the " + name + " report has no " + format + " output");
 
     if (!s.books.Start()) return kFailed;

@@ -148,8 +148,8 @@ TEST_F(VatSummaryTest, SavedAsVatSummaryTabFileWithBackup) {
     Report report(data, port, folder);
     MarkupSink sink;
     report.SetSink(&sink);
-    report.DoVATSummaryReport(VatSummaryView);
-    report.OnMenuSaveTabbed();
+    EXPECT_EQ(report.DoVATSummaryReport(VatSummaryView), 0);
+    EXPECT_EQ(report.OnMenuSaveTabbed(), 0);
     EXPECT_EQ(report.Mode(), VatSummaryView);
 
     const std::string path = ReportsFolder() + "/VATSummary_Tab_03_2024.txt";
@@ -161,7 +161,7 @@ TEST_F(VatSummaryTest, SavedAsVatSummaryTabFileWithBackup) {
     EXPECT_EQ(ReadFile(path), expected);
     EXPECT_EQ(port.LastStatus(), path + " Generated ok ");
 
-    report.OnMenuSaveTabbed();
+    EXPECT_EQ(report.OnMenuSaveTabbed(), 0);
     EXPECT_EQ(ReadFile(path + "_bak"), expected);
     EXPECT_EQ(ReadFile(path), expected);
 }

@@ -89,7 +89,8 @@ long long VatWholeNumber(double value) {
 }
 
 Report::Report(DataSet& data, UserPort& port, std::string programFolder)
-    : data_(data), port_(port), programFolder_(std::move(programFolder)) {}
+    : data_(data), port_(port), programFolder_(std::move(programFolder)),
+      destination_(WindowDestination(nullptr)) {}
 
 Report::Report(Books& books) : Report(books.data, books.port, books.programFolder) {}
 
@@ -134,15 +135,6 @@ void Report::EndRed() {
 
 void Report::FileLine(std::string_view text) {
     if (tabFile_) tabFile_->WriteLine(text);
-}
-void Report::SheetRow(std::string_view line, bool red) {
-    if (sheet_) sheet_->ExcelWriteRow(line, red);
-}
-void Report::SheetHeading(std::string_view line) {
-    if (sheet_) sheet_->ExcelWriteHeading(line);
-}
-void Report::SheetNextRow() {
-    if (sheet_) sheet_->ExcelNextRow();
 }
 
 // ---- cells ----------------------------------------------------------------------------------
@@ -269,6 +261,7 @@ void Report::InitReport(std::string_view title) {
     kem_app_trace(kReportsSwitch, "Report::InitReport");
     outputStatus_ = 0;
     if (WindowMode()) {
+        destination_ = WindowDestination(sink_);
         if (!sink_) return;
         sink_->BeginReport(tabStops_);
         sink_->BeginLeftAlign();
@@ -288,7 +281,9 @@ void Report::InitReport(std::string_view title) {
     }
     if (FileMode()) {
         tabFile_ = std::make_unique<TabFile>(port_);
-        if (!tabFile_->OpenOutput(outputPath_)) {
+        const bool open = tabFile_->OpenOutput(outputPath_);
+        destination_ = FileDestination(open ? tabFile_.get() : nullptr);
+        if (!open) {
             outputStatus_ = KEM_S_FILE_ACCESS;
             port_.ShowStatus("Failed to Create  " + outputPath_);
             return;
@@ -301,15 +296,19 @@ void Report::InitReport(std::string_view title) {
     if (SpreadsheetMode()) {
         sheet_ = std::make_unique<Spreadsheet>(port_);
         outputPath_ = WorkbookFileName(ReportsFolder(), workbookName_);
-        if (sheet_->ExcelStart(outputPath_, description_, title) != 0) {
+        const bool started = sheet_->ExcelStart(outputPath_, description_, title) == 0;
+        destination_ = SheetDestination(started ? sheet_.get() : nullptr);
+        if (!started) {
             outputStatus_ = KEM_S_FILE_ACCESS;
             port_.ShowStatus("Failed to Start Excel");
         }
+        return;
     }
 }
 
 void Report::EndReport() {
     kem_app_trace(kReportsSwitch, "Report::EndReport");
+    destination_ = WindowDestination(nullptr);
     if (WindowMode()) {
         if (sink_) sink_->EndReport();
         return;
@@ -332,24 +331,25 @@ void Report::EndReport() {
 
 // ---- menu commands ---------------------------------------------------------------------------
 
-void Report::OnMenuSaveTabbed() {
+int32_t Report::OnMenuSaveTabbed() {
     kem_app_trace(kReportsSwitch, "Report::OnMenuSaveTabbed");
-    if (mode_ == TransactionsView) {
-        DoReportTransaction(TransactionsTab);
-        mode_ = TransactionsView;
-    } else if (mode_ == VatSummaryView) {
-        DoVATSummaryReport(VatSummaryTab);
-        mode_ = VatSummaryView;
-    }
+    return Rebuild(TransactionsView, TransactionsTab, VatSummaryView, VatSummaryTab);
 }
 
-void Report::OnMenuSaveExcel() {
+int32_t Report::OnMenuSaveExcel() {
     kem_app_trace(kReportsSwitch, "Report::OnMenuSaveExcel");
-    if (mode_ == TransactionsView) {
-        DoReportTransaction(TransactionsExcel);
-        mode_ = TransactionsView;
-    } else if (mode_ == VatDetailView) {
-        DoVATDetailReport(VatDetailExcel);
-        mode_ = VatDetailView;
+    return Rebuild(TransactionsView, TransactionsExcel, VatDetailView, VatDetailExcel);
+}
+
+int32_t Report::Rebuild(ReportMode shown1, ReportMode as1, ReportMode shown2, ReportMode as2) {
+    const ReportMode shown = mode_;
+    int32_t status = 0;
+    if (shown == shown1 || shown == shown2) {
+        const ReportMode as = shown == shown1 ? as1 : as2;
+        status = as == TransactionsTab || as == TransactionsExcel ? DoReportTransaction(as)
+                 : as == VatSummaryTab                            ? DoVATSummaryReport(as)
+                                                                  : DoVATDetailReport(as);
+        mode_ = shown;
     }
+    return status != 0 ? status : outputStatus_;
 }

@@ -85,7 +85,7 @@ void Report::GetTheNumbers(VatNumbers& numbers) {
     numbers[10] = numbers[8] - numbers[9];
 }
 
-int32_t Report::DoVATSummaryReport(int32_t mode) {
+int32_t Report::DoVATSummaryReport(ReportMode mode) {
     kem_app_trace(kReportsSwitch, "Report::DoVATSummaryReport");
     if (mode != VatSummaryView && mode != VatSummaryTab) return KEM_S_INVALID_CALL;
     SetWindowTitle("TAVO - VAT Summary Report");
@@ -125,7 +125,7 @@ int32_t Report::DoVATSummaryReport(int32_t mode) {
     return 0;
 }
 
-int32_t Report::DoVATDetailReport(int32_t mode) {
+int32_t Report::DoVATDetailReport(ReportMode mode) {
     kem_app_trace(kReportsSwitch, "Report::DoVATDetailReport");
     if (mode != VatDetailView && mode != VatDetailExcel) return KEM_S_INVALID_CALL;
     SetWindowTitle("TAVO - VAT Details Report");
@@ -163,22 +163,12 @@ int32_t Report::DoVATDetailReport(int32_t mode) {
     }
 
     for (const Section& section : sections) {
-        if (mode == VatDetailView) {
-            BeginBold();
-            Write(section.name);
-            LineEnd();
-            Write(heading);
-            EndBold();
-            LineEnd();
-        } else {
-            SheetRow(section.name, true);
-            SheetNextRow();
-            SheetHeading(heading);
-            SheetNextRow();
-        }
+        Out().SectionHeading(section.name, heading);
         double gross = 0;
         double net = 0;
         double vat = 0;
+        std::string description;
+        std::string amounts;
         for (const RecordNode* n : section.rows) {
             const TransactionRecord& tx = Tx(n);
             const bool credit = tx.AmountType == AMOUNT_CREDIT;
@@ -189,30 +179,14 @@ int32_t Report::DoVATDetailReport(int32_t mode) {
             gross += g;
             net += t;
             vat += v;
-            const std::string row = DateCell(tx.tx_date) +
-                                    TextCell(FieldText(tx.account->image.account.Name)) +
-                                    TextCell(FieldText(tx.payee->image.payee.Name)) +
-                                    TextCell(FieldText(tx.category->image.category.Name)) +
-                                    AmountCell(g) + AmountCell(t) + AmountCell(v);
-            if (mode == VatDetailView) {
-                Write(row);
-                LineEnd();
-            } else {
-                SheetRow(row, false);
-                SheetNextRow();
-            }
+            description = DateCell(tx.tx_date) +
+                          TextCell(FieldText(tx.account->image.account.Name)) +
+                          TextCell(FieldText(tx.payee->image.payee.Name)) +
+                          TextCell(FieldText(tx.category->image.category.Name));
+            amounts = AmountCell(g) + AmountCell(t) + AmountCell(v);
+            Out().Row(description, amounts, false);
         }
-        const std::string totals =
-            "\t\t\tTotals" + AmountCell(gross) + AmountCell(net) + AmountCell(vat);
-        if (mode == VatDetailView) {
-            BeginBold();
-            Write(totals);
-            EndBold();
-            LineEnd();
-        } else {
-            SheetRow(totals, true);
-            SheetNextRow();
-        }
+        Out().Totals("\t\t\tTotals" + AmountCell(gross) + AmountCell(net) + AmountCell(vat));
     }
 
     EndReport();
