@@ -1,6 +1,7 @@
 #include "core/reports/report.h"
 
 #include "core/database/books.h"
+#include "core/runtime/platform/os_paths.h"
 #include "core/runtime/status.h"
 #include "core/runtime/trace.h"
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <sys/stat.h>
 
 namespace {
 constexpr int kReportsSwitch = 6;
@@ -248,9 +248,8 @@ std::string Report::WorkbookFileName(const std::string& reportsFolder, std::stri
     std::string base = reportsFolder + "/" + std::string(name) + "_" +
                        kem_format_date(kem_today(), "YYYY-NN-DD") + stamp;
     std::string path = base + ".xlsx";
-    struct stat st;
     // Two exports within a second each keep their own workbook.
-    for (int n = 2; ::stat(path.c_str(), &st) == 0; ++n)
+    for (int n = 2; kem_os_path_taken(path.c_str()); ++n)
         path = base + "_" + std::to_string(n) + ".xlsx";
     return path;
 }
