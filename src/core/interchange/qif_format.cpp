@@ -669,8 +669,9 @@ QifImportCounts ReadQif(DataSet& data, LineReader& reader, const QifImportOption
     return QifReader(data, reader, options).Run();
 }
 
+// For the lists alone (the fuzz targets): the counts are not needed.
 void ReadQif(DataSet& data, LineReader& reader) {
-    ReadQif(data, reader, QifImportOptions{});
+    static_cast<void>(ReadQif(data, reader, QifImportOptions{}));
 }
 
 namespace {

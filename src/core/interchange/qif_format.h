@@ -13,7 +13,7 @@
 namespace App {
 // Writes the QIF file (the previous one is kept as "_bak"). Returns 0, or the error that kept
 // the file from being written completely; the status line says what went wrong.
-int32_t DoExPortQIF(Books& books, const std::string& path);
+[[nodiscard]] int32_t DoExPortQIF(Books& books, const std::string& path);
 } // namespace App
 
 // How the dates of a QIF file are written: month first ("03/05'24" is 5 March) or, as UK banks
@@ -44,5 +44,6 @@ struct QifImportCounts {
                                 QifImportCounts* counts = nullptr);
 
 // Adds the records of an opened QIF file to the lists.
-QifImportCounts ReadQif(DataSet& data, LineReader& reader, const QifImportOptions& options);
+[[nodiscard]] QifImportCounts ReadQif(DataSet& data, LineReader& reader,
+                                      const QifImportOptions& options);
 void ReadQif(DataSet& data, LineReader& reader);
