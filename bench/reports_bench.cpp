@@ -62,7 +62,7 @@ template <typename Run> void RunReport(benchmark::State& state, Run run) {
 }
 
 void BM_CashflowSummary(benchmark::State& state) {
-    RunReport(state, [](Report& r) { r.DoReportCashflowSummary(); });
+    RunReport(state, [](Report& r) { benchmark::DoNotOptimize(r.DoReportCashflowSummary()); });
 }
 void BM_VatNumbers(benchmark::State& state) {
     RunReport(state, [](Report& r) {
