@@ -5,7 +5,8 @@
 find_package(benchmark REQUIRED)
 
 add_library(pl_books_generator STATIC ${CMAKE_CURRENT_LIST_DIR}/books_generator.cpp)
-target_include_directories(pl_books_generator PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The benchmarks share the tests' recording port.
+target_include_directories(pl_books_generator PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(pl_books_generator PUBLIC plcore_database)
 pl_target_options(pl_books_generator)
 

@@ -4,7 +4,7 @@
 #include "books_generator.h"
 
 #include "core/database/database.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 #include "core/runtime/record_file.h"
 
 #include <benchmark/benchmark.h>

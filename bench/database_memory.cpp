@@ -2,7 +2,7 @@
 // peak resident memory (ru_maxrss) against the file's size. Run it once per size, each in a
 // process of its own, so that nothing else counts towards the peak.
 #include "core/database/database.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 
 #include <chrono>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "core/database/books.h"
 #include "core/interchange/fix_format.h"
 #include "core/interchange/qif_format.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 
 #include <benchmark/benchmark.h>
 

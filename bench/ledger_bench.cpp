@@ -7,7 +7,7 @@
 #include "books_generator.h"
 
 #include "core/ledger/ledger.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 #include "core/runtime/calendar.h"
 
 #include <benchmark/benchmark.h>

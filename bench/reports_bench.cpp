@@ -3,8 +3,8 @@
 // reports one quarter.
 #include "books_generator.h"
 
-#include "core/model/recording_port.h"
 #include "core/reports/report.h"
+#include "support/recording_port.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +62,7 @@ template <typename Run> void RunReport(benchmark::State& state, Run run) {
 }
 
 void BM_CashflowSummary(benchmark::State& state) {
-    RunReport(state, [](Report& r) { r.DoReportCashflowSummary(); });
+    RunReport(state, [](Report& r) { benchmark::DoNotOptimize(r.DoReportCashflowSummary()); });
 }
 void BM_VatNumbers(benchmark::State& state) {
     RunReport(state, [](Report& r) {
@@ -72,16 +72,20 @@ void BM_VatNumbers(benchmark::State& state) {
     });
 }
 void BM_VatSummary(benchmark::State& state) {
-    RunReport(state, [](Report& r) { r.DoVATSummaryReport(VatSummaryView); });
+    RunReport(state,
+              [](Report& r) { benchmark::DoNotOptimize(r.DoVATSummaryReport(VatSummaryView)); });
 }
 void BM_VatDetail(benchmark::State& state) {
-    RunReport(state, [](Report& r) { r.DoVATDetailReport(VatDetailView); });
+    RunReport(state,
+              [](Report& r) { benchmark::DoNotOptimize(r.DoVATDetailReport(VatDetailView)); });
 }
 void BM_TransactionDetail(benchmark::State& state) {
-    RunReport(state, [](Report& r) { r.DoReportTransaction(TransactionsView); });
+    RunReport(state,
+              [](Report& r) { benchmark::DoNotOptimize(r.DoReportTransaction(TransactionsView)); });
 }
 void BM_TransactionDetailTabFile(benchmark::State& state) {
-    RunReport(state, [](Report& r) { r.DoReportTransaction(TransactionsTab); });
+    RunReport(state,
+              [](Report& r) { benchmark::DoNotOptimize(r.DoReportTransaction(TransactionsTab)); });
 }
 
 BENCHMARK(BM_CashflowSummary)->Unit(benchmark::kMillisecond);

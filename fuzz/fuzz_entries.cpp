@@ -4,7 +4,7 @@
 #include "core/interchange/fix_format.h"
 #include "core/interchange/line_reader.h"
 #include "core/interchange/qif_format.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 
 #include <cstdio>
 #include <cstdlib>

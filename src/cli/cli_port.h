@@ -1,6 +1,6 @@
-// The user port of the command-line tool: status texts and error boxes go to standard error,
-// the upgrade question is answered by --yes (No otherwise), and failures are remembered so that
-// the exit status can tell.
+// The user port of the command-line tool: status texts and error boxes go to standard error and
+// the upgrade question is answered by --yes (No otherwise). The exit status comes from the
+// results of the operations, never from the texts shown here.
 #pragma once
 
 #include "core/model/user_port.h"
@@ -13,13 +13,7 @@ class CliPort : public UserPort {
 public:
     explicit CliPort(bool answerYes) : answerYes_(answerYes) {}
 
-    void ShowStatus(std::string_view text) override {
-        if (IsFailureText(text)) failed_ = true;
-        if (IsChatter(text)) return;
-        std::cerr << text << "\n";
-    }
     bool ShowError(std::string_view message) override {
-        failed_ = true;
         std::cerr << "*** ERROR *** " << message << "\n";
         return true;
     }
@@ -32,8 +26,11 @@ public:
         std::cerr << "Workbook " << path << "\n";
     }
 
-    bool Failed() const { return failed_; }
-    void ResetFailure() { failed_ = false; }
+protected:
+    void PutStatus(std::string_view text) override {
+        if (IsChatter(text)) return;
+        std::cerr << text << "\n";
+    }
 
 private:
     static bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -41,10 +38,6 @@ private:
     }
     static bool EndsWith(std::string_view text, std::string_view suffix) {
         return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-    }
-    static bool IsFailureText(std::string_view text) {
-        return StartsWith(text, "Error") || StartsWith(text, "Failed") ||
-               StartsWith(text, "Request Failed");
     }
     // The window's progress texts say nothing on a terminal.
     static bool IsChatter(std::string_view text) {
@@ -55,5 +48,4 @@ private:
     }
 
     bool answerYes_;
-    bool failed_ = false;
 };

@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,19 +72,32 @@ std::string Pounds(int64_t pence) {
     return text;
 }
 
-// Reports/VAT_Return_YYYY-MM-DD_HHMMSS.json, with "_2", "_3", ... when that name is taken.
-std::string ReturnPath() {
+// Creates Reports/VAT_Return_YYYY-MM-DD_HHMMSS.json, or "_2", "_3", ... when that name is taken.
+// The name is claimed by creating the file exclusively, so that two runs within the same second
+// can never write over each other's return. Null (errno set) when no file could be created.
+std::FILE* CreateReturnFile(std::string& path) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H%M%S", &local);
     const std::string base = std::string("Reports/VAT_Return_") + stamp;
-    std::string path = base + ".json";
-    struct stat st;
-    for (int n = 2; ::stat(path.c_str(), &st) == 0; ++n)
+    path = base + ".json";
+    for (int n = 2;; ++n) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            std::FILE* f = ::fdopen(fd, "w");
+            if (f == nullptr) {
+                const int err = errno;
+                ::close(fd);
+                std::remove(path.c_str());
+                errno = err;
+            }
+            return f;
+        }
+        if (errno != EEXIST) return nullptr;
         path = base + "_" + std::to_string(n) + ".json";
-    return path;
+    }
 }
 
 } // namespace
@@ -122,8 +136,8 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     std::filesystem::create_directory("Reports", ec);
-    const std::string path = ReturnPath();
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::string path;
+    std::FILE* f = CreateReturnFile(path);
     if (!f) {
         std::fprintf(stderr, "DADOzuvide: cannot create %s: %s\n", path.c_str(),
                      std::strerror(errno));

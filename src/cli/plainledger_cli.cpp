@@ -32,80 +32,51 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-const char* const kMainHelp =
+// One entry per command: its name, the number of arguments, the options that take a value, its
+// lines in the main help, its own help and the function that runs it.
+struct Session;
+struct Command {
+    const char* name;
+    std::size_t arguments;
+    bool fileArgument; // the argument names a file, relative to where the tool was started
+    std::vector<std::string> options;
+    const char* summary; // its lines under "Commands:" in the main help
+    const char* help;    // COMMAND --help
+    int (*run)(Session&);
+};
+
+const Command* FindCommand(const std::string& name);
+
+const char* const kMainHelpHead =
     "Usage: plainledger-cli [--home DIR] [--yes] COMMAND [ARGS]\n"
     "\n"
     "Works on the books in a program folder (the folder holding Database, Backup and Reports;\n"
     "the folder of this program unless --home DIR is given).\n"
     "\n"
-    "Commands:\n"
-    "  init                          create or open the books and store the built-in records\n"
-    "  import-qif FILE               add the records of a QIF file and save\n"
-    "  export-qif FILE               write the books as QIF\n"
-    "  backup-fix FILE               write a FIX backup\n"
-    "  restore-fix FILE              restore a FIX backup and save\n"
-    "  post-due                      post the regular transactions that have fallen due\n"
-    "  archive FILE --cutoff DATE    move transactions up to DATE into an archive file\n"
-    "  report KIND --from DATE --to DATE [--format text|tab|xlsx] [--out FILE]\n"
-    "                                KIND: cashflow, transactions, vat-summary, vat-detail\n"
-    "  vat-numbers --from DATE --to DATE\n"
-    "                                the ten lines of the VAT return, one \"N<TAB>value\" each\n"
-    "  list KIND [--account NAME]    KIND: accounts, categories, payees, vatrates, regular,\n"
-    "                                transactions\n"
+    "Commands:\n";
+const char* const kMainHelpTail =
     "\n"
     "Dates are written YYYY-MM-DD. --yes answers Yes to the question of upgrading an older\n"
     "database file. COMMAND --help describes one command.\n"
     "Exit status: 0 success, 1 the operation failed (the message is on standard error),\n"
     "2 bad usage.\n";
 
-const std::map<std::string, std::string> kCommandHelp = {
-    {"init", "Usage: plainledger-cli [--home DIR] init\n"
-             "Creates the program folder's Database, Backup and Reports folders and the database\n"
-             "file when missing, and stores the built-in names, categories and accounts.\n"},
-    {"import-qif", "Usage: plainledger-cli [--home DIR] import-qif FILE\n"
-                   "Adds the categories, accounts, names, VAT rates, regular transactions and\n"
-                   "transactions of a QIF file to the books and saves them. Transactions are\n"
-                   "always added; named records already present keep their fields.\n"},
-    {"export-qif", "Usage: plainledger-cli [--home DIR] export-qif FILE\n"
-                   "Writes the books as a QIF file; an existing FILE is kept as FILE_bak.\n"},
-    {"backup-fix", "Usage: plainledger-cli [--home DIR] backup-fix FILE\n"
-                   "Writes a FIX backup of the books; an existing FILE is kept as FILE_bak.\n"},
-    {"restore-fix",
-     "Usage: plainledger-cli [--home DIR] restore-fix FILE\n"
-     "Backs the database file up into the Backup folder, replaces it by an empty one, adds the\n"
-     "records of the FIX backup to those already held and saves them all.\n"},
-    {"post-due", "Usage: plainledger-cli [--home DIR] post-due\n"
-                 "Posts every regular transaction that has fallen due, one posting per missed\n"
-                 "month, and saves.\n"},
-    {"archive", "Usage: plainledger-cli [--home DIR] archive FILE --cutoff YYYY-MM-DD\n"
-                "Writes the master data and every transaction dated on or before the cut-off\n"
-                "into the database file FILE, replaces those transactions by one opening\n"
-                "balance per account, and saves.\n"},
-    {"report",
-     "Usage: plainledger-cli [--home DIR] report KIND --from YYYY-MM-DD --to YYYY-MM-DD\n"
-     "                       [--format text|tab|xlsx] [--out FILE]\n"
-     "KIND: cashflow, transactions, vat-summary, vat-detail.\n"
-     "text (the default) prints the report's lines with tabs to standard output, or to FILE.\n"
-     "tab writes the tab-delimited file (transactions, vat-summary) into the Reports folder,\n"
-     "or to FILE. xlsx writes the workbook (transactions, vat-detail) into the Reports folder,\n"
-     "or to FILE. The period becomes the report period kept in the books' settings.\n"},
-    {"vat-numbers", "Usage: plainledger-cli [--home DIR] vat-numbers --from YYYY-MM-DD --to "
-                    "YYYY-MM-DD\n"
-                    "Prints the lines 1 to 10 of the VAT return for the period, one\n"
-                    "\"N<TAB>value\" line each, amounts with two decimals.\n"},
-    {"list", "Usage: plainledger-cli [--home DIR] list KIND [--account NAME]\n"
-             "KIND: accounts, categories, payees, vatrates, regular, transactions.\n"
-             "Prints one tab-separated line per record; --account limits transactions to one\n"
-             "account.\n"},
-};
+std::string MainHelp();
 
 struct Invocation {
     std::string home;
+    bool homeGiven = false;
     bool yes = false;
-    std::string command;
+    const Command* command = nullptr;
     std::vector<std::string> positional;
     std::map<std::string, std::string> options; // "--from" -> value
     bool help = false;
+
+    std::string Option(const std::string& name, const std::string& otherwise = "") const {
+        auto it = options.find(name);
+        return it == options.end() ? otherwise : it->second;
+    }
+    bool Has(const std::string& name) const { return options.count(name) != 0; }
 };
 
 int Usage(const std::string& message) {
@@ -113,25 +84,6 @@ int Usage(const std::string& message) {
               << "Try 'plainledger-cli --help'.\n";
     return kUsage;
 }
-
-// Options that take a value, by command.
-const std::map<std::string, std::vector<std::string>> kCommandOptions = {
-    {"init", {}},
-    {"import-qif", {}},
-    {"export-qif", {}},
-    {"backup-fix", {}},
-    {"restore-fix", {}},
-    {"post-due", {}},
-    {"archive", {"--cutoff"}},
-    {"report", {"--from", "--to", "--format", "--out"}},
-    {"vat-numbers", {"--from", "--to"}},
-    {"list", {"--account"}},
-};
-
-const std::map<std::string, size_t> kPositionalCount = {
-    {"init", 0},     {"import-qif", 1}, {"export-qif", 1}, {"backup-fix", 1},  {"restore-fix", 1},
-    {"post-due", 0}, {"archive", 1},    {"report", 1},     {"vat-numbers", 0}, {"list", 1},
-};
 
 // --home, --yes and --help may stand anywhere; the command's own options after the command.
 std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv) {
@@ -152,30 +104,36 @@ std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv
             inv.yes = true;
         } else if (name == "--home" || (!name.empty() && name[0] == '-' && name.size() > 1)) {
             if (name != "--home") {
-                if (inv.command.empty()) return "unknown option " + name;
-                const auto& names = kCommandOptions.at(inv.command);
+                if (!inv.command) return "unknown option " + name;
+                const auto& names = inv.command->options;
                 if (std::find(names.begin(), names.end(), name) == names.end())
-                    return "unknown option " + name + " for " + inv.command;
+                    return "unknown option " + name + " for " + inv.command->name;
             }
             if (!inlineValue) {
                 if (++i >= argc) return name + " needs a value";
                 value = argv[i];
             }
-            if (name == "--home")
+            if (name == "--home") {
                 inv.home = value;
-            else
+                inv.homeGiven = true;
+            } else {
                 inv.options[name] = value;
-        } else if (inv.command.empty()) {
-            inv.command = a;
-            if (!kCommandOptions.count(inv.command)) return "unknown command " + inv.command;
+            }
+        } else if (!inv.command) {
+            inv.command = FindCommand(a);
+            if (!inv.command) return "unknown command " + a;
         } else {
             inv.positional.push_back(a);
         }
     }
-    if (inv.help || inv.command.empty()) return std::nullopt;
-    size_t want = kPositionalCount.at(inv.command);
+    if (inv.homeGiven && inv.home.empty()) return "--home needs a folder name";
+    // The file layer reads a backslash as a separator: the books would be looked for elsewhere.
+    if (inv.home.find('\\') != std::string::npos)
+        return "--home " + inv.home + ": a folder name with a backslash is not supported";
+    if (inv.help || !inv.command) return std::nullopt;
+    const std::size_t want = inv.command->arguments;
     if (inv.positional.size() != want) {
-        return inv.command + " takes " +
+        return std::string(inv.command->name) + " takes " +
                (want == 0 ? std::string("no arguments") : std::to_string(want) + " argument") +
                ", got " + std::to_string(inv.positional.size());
     }
@@ -201,7 +159,7 @@ std::optional<kem_day_t> RequiredDate(const Invocation& inv, const std::string& 
                                       std::string& error) {
     auto it = inv.options.find(option);
     if (it == inv.options.end()) {
-        error = inv.command + " needs " + option + " YYYY-MM-DD";
+        error = std::string(inv.command->name) + " needs " + option + " YYYY-MM-DD";
         return std::nullopt;
     }
     auto day = ParseIsoDate(it->second);
@@ -255,7 +213,7 @@ std::string LinkName(const RecordNode* node) {
     if (!node) return "";
     if (node->image.type() == REC_VATRATE)
         return std::string(FieldText(node->image.vatRate.DisplayAs));
-    return std::string(FieldText(node->image.key(), sizeof(AccountRecord::Name)));
+    return std::string(FieldText(node->image.key(), kNameWidth));
 }
 
 // ---- listing ----
@@ -291,7 +249,7 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
                 << (p.ECCustomer ? "EC" : "") << '\t' << flag(p.SpecialInternal) << '\t'
                 << n->useCount << '\n';
         }
-    } else if (kind == "vatrates") {
+    } else if (kind == "vat-rates") {
         for (auto* n = data.vatRates.First(); n; n = n->next) {
             if (!live(n, REC_VATRATE)) continue;
             const auto& v = n->image.vatRate;
@@ -327,14 +285,23 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
 
 // ---- the books for one command ----
 
+// The books of the program folder, opened on first use and closed like the program closes them
+// when the command ends. The dated backup follows only a command that saved the books: reading
+// them leaves nothing new to keep.
 class OpenedBooks {
 public:
     OpenedBooks(CliPort& port, std::string home) : books_(port), home_(std::move(home)) {}
     ~OpenedBooks() {
-        if (open_) Ledger::ShutdownBooks(books_);
+        if (!open_) return;
+        if (saved_) {
+            Ledger::ShutdownBooks(books_);
+            return;
+        }
+        books_.db.SaveHeader(books_.data.options);
+        books_.db.Close();
     }
 
-    bool Start() {
+    [[nodiscard]] bool Start() {
         // Due regular transactions are posted only by post-due.
         open_ = Ledger::StartBooks(books_, home_, false);
         return open_;
@@ -342,12 +309,24 @@ public:
     Books& books() { return books_; }
 
     // The program's Save: the whole file is rewritten.
-    bool Save() { return Ledger::SaveToDataBase(books_) == 0; }
+    [[nodiscard]] bool Save() {
+        const bool ok = Ledger::SaveToDataBase(books_) == 0;
+        saved_ = saved_ || ok;
+        return ok;
+    }
 
 private:
     Books books_;
     std::string home_;
     bool open_ = false;
+    bool saved_ = false;
+};
+
+// What every command runs with.
+struct Session {
+    const Invocation& inv;
+    CliPort& port;
+    OpenedBooks& books;
 };
 
 // Moves a file made in the Reports folder to where the user asked for it.
@@ -370,184 +349,306 @@ bool RequireFile(const std::string& path) {
     return false;
 }
 
-int RunReport(OpenedBooks& s, CliPort& port, const Invocation& inv) {
-    const std::string& kind = inv.positional[0];
-    static const std::vector<std::string> kinds = {"cashflow", "transactions", "vat-summary",
-                                                   "vat-detail"};
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-        return Usage("unknown report " + kind);
-    std::string format = inv.options.count("--format") ? inv.options.at("--format") : "text";
+int Result(int32_t status) {
+    return status == 0 ? kOk : kFailed;
+}
+
+// ---- the commands ----
+
+int RunInit(Session& s) {
+    if (!s.books.Start()) return kFailed;
+    return s.books.Save() ? kOk : kFailed;
+}
+
+int RunExportQif(Session& s) {
+    if (!s.books.Start()) return kFailed;
+    return Result(App::DoExPortQIF(s.books.books(), s.inv.positional[0]));
+}
+
+int RunBackupFix(Session& s) {
+    if (!s.books.Start()) return kFailed;
+    return Result(App::DoExPortFIX(s.books.books(), s.inv.positional[0]));
+}
+
+int RunImportQif(Session& s) {
+    QifImportOptions options;
+    options.account = s.inv.Option("--account");
+    const std::string order = s.inv.Option("--date-order", "mdy");
+    if (order != "mdy" && order != "dmy")
+        return Usage("unknown date order " + order + " (dmy or mdy)");
+    options.dateOrder = order == "dmy" ? QifDateOrder::DayFirst : QifDateOrder::MonthFirst;
+    if (s.inv.Has("--account") && options.account.empty()) return Usage("--account needs a name");
+    if (!RequireFile(s.inv.positional[0])) return kFailed;
+    if (!s.books.Start()) return kFailed;
+    QifImportCounts counts;
+    // A broken file: the books on disk stay as they were.
+    if (ImportQif(s.books.books(), s.inv.positional[0], options, &counts) != 0) return kFailed;
+    // A statement of one account read without --account: nothing of it was kept.
+    if (counts.imported == 0 && counts.Dropped() > 0) {
+        if (counts.withoutAccount > 0)
+            std::cerr << "plainledger-cli: give the account with --account NAME\n";
+        return kFailed;
+    }
+    return s.books.Save() ? kOk : kFailed;
+}
+
+int RunRestoreFix(Session& s) {
+    if (!RequireFile(s.inv.positional[0])) return kFailed;
+    if (!s.books.Start()) return kFailed;
+    if (RestoreFix(s.books.books(), s.inv.positional[0]) != 0) return kFailed;
+    return s.books.Save() ? kOk : kFailed;
+}
+
+int RunPostDue(Session& s) {
+    if (!s.books.Start()) return kFailed;
+    Books& books = s.books.books();
+    const int posted = Ledger::PostDueRegulars(books);
+    std::cerr << "Posted " << posted << " transaction" << (posted == 1 ? "" : "s") << "\n";
+    if (books.port.Unsaved() && !s.books.Save()) return kFailed;
+    return kOk;
+}
+
+int RunArchive(Session& s) {
+    std::string error;
+    const auto cutoff = RequiredDate(s.inv, "--cutoff", error);
+    if (!cutoff) return Usage(error);
+    if (!s.books.Start()) return kFailed;
+    if (Ledger::ArchiveOldData(s.books.books(), s.inv.positional[0], *cutoff) != 0) return kFailed;
+    return s.books.Save() ? kOk : kFailed;
+}
+
+// The report kinds and the mode of each output format (0: that format is not made).
+struct ReportKind {
+    const char* name;
+    ReportMode text;
+    ReportMode tab; // 0: not made
+    ReportMode xlsx;
+    bool vat; // over the VAT period, not the cash-flow period
+};
+const ReportKind kReportKinds[] = {
+    {"cashflow", CashflowView, ReportMode{}, ReportMode{}, false},
+    {"transactions", TransactionsView, TransactionsTab, TransactionsExcel, false},
+    {"vat-summary", VatSummaryView, VatSummaryTab, ReportMode{}, true},
+    {"vat-detail", VatDetailView, ReportMode{}, VatDetailExcel, true},
+};
+
+int32_t RunReportMode(Report& report, ReportMode mode) {
+    switch (mode) {
+    case CashflowView:
+        return report.DoReportCashflowSummary();
+    case TransactionsView:
+    case TransactionsTab:
+    case TransactionsExcel:
+        return report.DoReportTransaction(mode);
+    case VatSummaryView:
+    case VatSummaryTab:
+        return report.DoVATSummaryReport(mode);
+    default:
+        return report.DoVATDetailReport(mode);
+    }
+}
+
+int RunReport(Session& s) {
+    const Invocation& inv = s.inv;
+    const std::string& name = inv.positional[0];
+    const ReportKind* kind = nullptr;
+    for (const ReportKind& k : kReportKinds)
+        if (name == k.name) kind = &k;
+    if (!kind) return Usage("unknown report " + name);
+    const std::string format = inv.Option("--format", "text");
     if (format != "text" && format != "tab" && format != "xlsx")
         return Usage("unknown format " + format + " (text, tab or xlsx)");
     std::string error;
     auto period = RequiredPeriod(inv, error);
     if (!period) return Usage(error);
+    const ReportMode mode = format == "text"  ? kind->text
+                            : format == "tab" ? kind->tab
+                                              : kind->xlsx;
+    if (mode == 0) return Usage("the " + name + " report has no " + format + " output");
 
-    int32_t mode = 0;
-    bool vat = kind == "vat-summary" || kind == "vat-detail";
-    if (format == "text") {
-        mode = kind == "cashflow"       ? CashflowView
-               : kind == "transactions" ? TransactionsView
-               : kind == "vat-summary"  ? VatSummaryView
-                                        : VatDetailView;
-    } else if (format == "tab") {
-        if (kind == "transactions") mode = TransactionsTab;
-        if (kind == "vat-summary") mode = VatSummaryTab;
-    } else {
-        if (kind == "transactions") mode = TransactionsExcel;
-        if (kind == "vat-detail") mode = VatDetailExcel;
-    }
-    if (mode == 0) return Usage("the " + kind + " report has no " + format + " output");
+    if (!s.books.Start()) return kFailed;
+    Options& o = s.books.books().data.options;
+    (kind->vat ? o.QuarterStart : o.YearStart) = period->first;
+    (kind->vat ? o.QuarterEnd : o.YearEnd) = period->second;
 
-    if (!s.Start()) return kFailed;
-    Options& o = s.books().data.options;
-    (vat ? o.QuarterStart : o.YearStart) = period->first;
-    (vat ? o.QuarterEnd : o.YearEnd) = period->second;
-
-    Report report(s.books());
+    Report report(s.books.books());
     std::optional<std::ofstream> file;
     std::ostream* out = &std::cout;
-    if (format == "text" && inv.options.count("--out")) {
-        file.emplace(inv.options.at("--out"), std::ios::binary | std::ios::trunc);
+    if (format == "text" && inv.Has("--out")) {
+        file.emplace(inv.Option("--out"), std::ios::binary | std::ios::trunc);
         if (!*file) {
-            std::cerr << "plainledger-cli: cannot write " << inv.options.at("--out") << "\n";
+            std::cerr << "plainledger-cli: cannot write " << inv.Option("--out") << "\n";
             return kFailed;
         }
         out = &*file;
     }
     PlainTextSink sink(*out);
     report.SetSink(&sink);
-    port.ResetFailure();
-    int32_t status = 0;
-    switch (mode) {
-    case CashflowView:
-        status = report.DoReportCashflowSummary();
-        break;
-    case TransactionsView:
-    case TransactionsTab:
-    case TransactionsExcel:
-        status = report.DoReportTransaction(mode);
-        break;
-    case VatSummaryView:
-    case VatSummaryTab:
-        status = report.DoVATSummaryReport(mode);
-        break;
-    default:
-        status = report.DoVATDetailReport(mode);
-        break;
+    const int32_t status = RunReportMode(report, mode);
+    if (!Written(*out) || status != 0 || report.OutputStatus() != 0) return kFailed;
+    if (format == "text") return kOk;
+    const std::string& made = report.OutputPath();
+    if (made.empty()) return kFailed;
+    if (!inv.Has("--out")) {
+        std::cerr << "Wrote " << made << "\n";
+        return kOk;
     }
-    if (!Written(*out) || status != 0 || port.Failed()) return kFailed;
-    if (format != "text") {
-        const std::string& made = report.OutputPath();
-        if (made.empty()) return kFailed;
-        if (inv.options.count("--out")) {
-            if (!MoveTo(made, inv.options.at("--out"))) return kFailed;
-            std::cerr << "Wrote " << inv.options.at("--out") << "\n";
-        } else {
-            std::cerr << "Wrote " << made << "\n";
-        }
-    }
+    if (!MoveTo(made, inv.Option("--out"))) return kFailed;
+    std::cerr << "Wrote " << inv.Option("--out") << "\n";
     return kOk;
 }
 
-int RunVatNumbers(OpenedBooks& s, const Invocation& inv) {
+int RunVatNumbers(Session& s) {
     std::string error;
-    auto period = RequiredPeriod(inv, error);
+    auto period = RequiredPeriod(s.inv, error);
     if (!period) return Usage(error);
-    if (!s.Start()) return kFailed;
-    Options& o = s.books().data.options;
+    if (!s.books.Start()) return kFailed;
+    Options& o = s.books.books().data.options;
     o.QuarterStart = period->first;
     o.QuarterEnd = period->second;
-    Report report(s.books());
+    Report report(s.books.books());
     VatNumbers numbers;
     report.GetTheNumbers(numbers);
-    char text[64];
-    for (int line = 1; line <= 10; ++line) {
-        std::snprintf(text, sizeof text, "%d\t%.2f\n", line, numbers[line]);
-        std::cout << text;
-    }
+    // The values exactly as the VAT summary shows them and DADOzuvide receives them.
+    for (int line = 1; line <= 10; ++line)
+        std::cout << line << '\t' << VatLineValue(numbers, line) << '\n';
     return Written(std::cout) ? kOk : kFailed;
 }
 
-int Run(const Invocation& inv) {
-    std::string home = inv.home.empty() ? kem_program_folder() : inv.home;
-    if (!home.empty() && home.size() > 1 && home.back() == '/') home.pop_back();
-    if (!inv.home.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(home, ec);
-        if (ec) {
-            std::cerr << "plainledger-cli: cannot use folder " << home << ": " << ec.message()
-                      << "\n";
-            return kFailed;
-        }
-        home = std::filesystem::absolute(home, ec).string();
-    }
+int RunList(Session& s) {
+    const std::string& kind = s.inv.positional[0];
+    static const std::vector<std::string> kinds = {
+        "accounts", "categories", "payees", "vat-rates", "vatrates", "regular", "transactions"};
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        return Usage("unknown list " + kind);
+    if (s.inv.Has("--account") && kind != "transactions")
+        return Usage("--account goes with list transactions");
+    if (!s.books.Start()) return kFailed;
+    ListRecords(s.books.books().data, kind == "vatrates" ? "vat-rates" : kind,
+                s.inv.Option("--account"), std::cout);
+    return Written(std::cout) ? kOk : kFailed;
+}
 
-    CliPort port(inv.yes);
-    OpenedBooks s(port, home);
-    const std::string& cmd = inv.command;
+// ---- the table ----
 
-    if (cmd == "report") return RunReport(s, port, inv);
-    if (cmd == "vat-numbers") return RunVatNumbers(s, inv);
+const Command kCommands[] = {
+    {"init",
+     0,
+     false,
+     {},
+     "  init                          create or open the books and store the built-in records\n",
+     "Usage: plainledger-cli [--home DIR] init\n"
+     "Creates the program folder's Database, Backup and Reports folders and the database\n"
+     "file when missing, and stores the built-in names, categories and accounts.\n",
+     RunInit},
+    {"import-qif",
+     1,
+     true,
+     {"--account", "--date-order"},
+     "  import-qif FILE [--account NAME] [--date-order dmy|mdy]\n"
+     "                                add the records of a QIF file and save\n",
+     "Usage: plainledger-cli [--home DIR] import-qif FILE [--account NAME] [--date-order dmy|mdy]\n"
+     "Adds the categories, accounts, names, VAT rates, regular transactions and\n"
+     "transactions of a QIF file to the books and saves them. Transactions are\n"
+     "always added; named records already present keep their fields.\n"
+     "--account NAME takes the transactions that come before any !Account line (a bank's\n"
+     "statement of one account) into that account. --date-order dmy reads dates day first\n"
+     "(as UK banks write them); mdy, month first, is the default. Transactions that have no\n"
+     "account are counted on standard error; when none was imported the exit status is 1.\n",
+     RunImportQif},
+    {"export-qif",
+     1,
+     true,
+     {},
+     "  export-qif FILE               write the books as QIF\n",
+     "Usage: plainledger-cli [--home DIR] export-qif FILE\n"
+     "Writes the books as a QIF file; an existing FILE is kept as FILE_bak.\n",
+     RunExportQif},
+    {"backup-fix",
+     1,
+     true,
+     {},
+     "  backup-fix FILE               write a FIX backup\n",
+     "Usage: plainledger-cli [--home DIR] backup-fix FILE\n"
+     "Writes a FIX backup of the books; an existing FILE is kept as FILE_bak.\n",
+     RunBackupFix},
+    {"restore-fix",
+     1,
+     true,
+     {},
+     "  restore-fix FILE              restore a FIX backup and save\n",
+     "Usage: plainledger-cli [--home DIR] restore-fix FILE\n"
+     "Backs the database file up into the Backup folder, replaces it by an empty one, adds the\n"
+     "records of the FIX backup to those already held and saves them all.\n",
+     RunRestoreFix},
+    {"post-due",
+     0,
+     false,
+     {},
+     "  post-due                      post the regular transactions that have fallen due\n",
+     "Usage: plainledger-cli [--home DIR] post-due\n"
+     "Posts every regular transaction that has fallen due, one posting per missed\n"
+     "month, and saves.\n",
+     RunPostDue},
+    {"archive",
+     1,
+     true,
+     {"--cutoff"},
+     "  archive FILE --cutoff DATE    move transactions up to DATE into an archive file\n",
+     "Usage: plainledger-cli [--home DIR] archive FILE --cutoff YYYY-MM-DD\n"
+     "Writes the master data and every transaction dated on or before the cut-off\n"
+     "into the database file FILE, replaces those transactions by one opening\n"
+     "balance per account, and saves.\n",
+     RunArchive},
+    {"report",
+     1,
+     false,
+     {"--from", "--to", "--format", "--out"},
+     "  report KIND --from DATE --to DATE [--format text|tab|xlsx] [--out FILE]\n"
+     "                                KIND: cashflow, transactions, vat-summary, vat-detail\n",
+     "Usage: plainledger-cli [--home DIR] report KIND --from YYYY-MM-DD --to YYYY-MM-DD\n"
+     "                       [--format text|tab|xlsx] [--out FILE]\n"
+     "KIND: cashflow, transactions, vat-summary, vat-detail.\n"
+     "text (the default) prints the report's lines with tabs to standard output, or to FILE.\n"
+     "tab writes the tab-delimited file (transactions, vat-summary) into the Reports folder,\n"
+     "or to FILE. xlsx writes the workbook (transactions, vat-detail) into the Reports folder,\n"
+     "or to FILE. The period becomes the report period kept in the books' settings.\n",
+     RunReport},
+    {"vat-numbers",
+     0,
+     false,
+     {"--from", "--to"},
+     "  vat-numbers --from DATE --to DATE\n"
+     "                                the ten lines of the VAT return, one \"N<TAB>value\" each\n",
+     "Usage: plainledger-cli [--home DIR] vat-numbers --from YYYY-MM-DD --to YYYY-MM-DD\n"
+     "Prints the lines 1 to 10 of the VAT return for the period, one \"N<TAB>value\" line\n"
+     "each, as the VAT summary shows them: lines 1 to 5 with two decimals, 6 to 10 in whole\n"
+     "pounds.\n",
+     RunVatNumbers},
+    {"list",
+     1,
+     false,
+     {"--account"},
+     "  list KIND [--account NAME]    KIND: accounts, categories, payees, vat-rates, regular,\n"
+     "                                transactions\n",
+     "Usage: plainledger-cli [--home DIR] list KIND [--account NAME]\n"
+     "KIND: accounts, categories, payees, vat-rates, regular, transactions.\n"
+     "Prints one tab-separated line per record; --account limits transactions to one\n"
+     "account.\n",
+     RunList},
+};
 
-    if (cmd == "list") {
-        static const std::vector<std::string> kinds = {"accounts", "categories", "payees",
-                                                       "vatrates", "regular",    "transactions"};
-        const std::string& kind = inv.positional[0];
-        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-            return Usage("unknown list " + kind);
-        if (inv.options.count("--account") && kind != "transactions")
-            return Usage("--account goes with list transactions");
-        if (!s.Start()) return kFailed;
-        std::string account = inv.options.count("--account") ? inv.options.at("--account") : "";
-        ListRecords(s.books().data, kind, account, std::cout);
-        return Written(std::cout) ? kOk : kFailed;
-    }
+const Command* FindCommand(const std::string& name) {
+    for (const Command& c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
 
-    std::optional<kem_day_t> cutoff;
-    if (cmd == "archive") {
-        std::string error;
-        cutoff = RequiredDate(inv, "--cutoff", error);
-        if (!cutoff) return Usage(error);
-    }
-
-    if (!s.Start()) return kFailed;
-    Books& books = s.books();
-    port.ResetFailure();
-
-    if (cmd == "init") return s.Save() ? kOk : kFailed;
-    if (cmd == "export-qif") {
-        int32_t status = App::DoExPortQIF(books, inv.positional[0]);
-        return status != 0 || port.Failed() ? kFailed : kOk;
-    }
-    if (cmd == "backup-fix") {
-        int32_t status = App::DoExPortFIX(books, inv.positional[0]);
-        return status != 0 || port.Failed() ? kFailed : kOk;
-    }
-    if (cmd == "import-qif") {
-        if (!RequireFile(inv.positional[0])) return kFailed;
-        // A broken file: the books on disk stay as they were.
-        if (ImportQif(books, inv.positional[0]) != 0 || port.Failed()) return kFailed;
-        return s.Save() ? kOk : kFailed;
-    }
-    if (cmd == "restore-fix") {
-        if (!RequireFile(inv.positional[0])) return kFailed;
-        int32_t status = RestoreFix(books, inv.positional[0]);
-        if (status != 0) return kFailed;
-        return s.Save() ? kOk : kFailed;
-    }
-    if (cmd == "post-due") {
-        int posted = Ledger::PostDueRegulars(books);
-        std::cerr << "Posted " << posted << " transaction" << (posted == 1 ? "" : "s") << "\n";
-        if (books.port.Unsaved() && !s.Save()) return kFailed;
-        return kOk;
-    }
-    if (cmd == "archive") {
-        int32_t status = Ledger::ArchiveOldData(books, inv.positional[0], *cutoff);
-        if (status != 0) return kFailed;
-        return s.Save() ? kOk : kFailed;
-    }
-    return kUsage; // every command is handled above
+std::string MainHelp() {
+    std::string help = kMainHelpHead;
+    for (const Command& c : kCommands)
+        help += c.summary;
+    return help + kMainHelpTail;
 }
 
 } // namespace
@@ -556,22 +657,36 @@ int main(int argc, char** argv) {
     Invocation inv;
     if (auto error = ParseArguments(argc, argv, inv)) return Usage(*error);
     if (inv.help) {
-        auto it = kCommandHelp.find(inv.command);
-        std::cout << (it == kCommandHelp.end() ? kMainHelp : it->second.c_str());
+        std::cout << (inv.command ? std::string(inv.command->help) : MainHelp());
         return kOk;
     }
-    if (inv.command.empty()) {
-        std::cerr << kMainHelp;
+    if (!inv.command) {
+        std::cerr << MainHelp();
         return kUsage;
     }
     kem_compute_local_offset(); // "today" is the local day, as in the program
     // Start-up moves the current folder (the folder checks change into each folder they test),
     // so file names given relative to where the user stands are made absolute first.
     std::error_code ec;
-    for (std::string& file : inv.positional)
-        if (inv.command != "report" && inv.command != "list")
+    if (inv.command->fileArgument)
+        for (std::string& file : inv.positional)
             file = std::filesystem::absolute(file, ec).string();
     if (auto out = inv.options.find("--out"); out != inv.options.end())
         out->second = std::filesystem::absolute(out->second, ec).string();
-    return Run(inv);
+
+    std::string home = inv.homeGiven ? inv.home : kem_program_folder();
+    if (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (inv.homeGiven) {
+        std::filesystem::create_directories(home, ec);
+        if (ec) {
+            std::cerr << "plainledger-cli: cannot use folder " << home << ": " << ec.message()
+                      << "\n";
+            return kFailed;
+        }
+        home = std::filesystem::absolute(home, ec).string();
+    }
+    CliPort port(inv.yes);
+    OpenedBooks books(port, home);
+    Session session{inv, port, books};
+    return inv.command->run(session);
 }

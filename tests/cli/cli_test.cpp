@@ -59,7 +59,7 @@ TEST_F(CliTest, SampleQuarterGivesItsVatReturn) {
     Result nums = Run("vat-numbers --from 2024-01-01 --to 2024-03-31");
     ASSERT_EQ(nums.status, 0) << nums.err;
     EXPECT_EQ(nums.out, "1\t1060.00\n2\t0.00\n3\t1060.00\n4\t165.50\n5\t894.50\n"
-                        "6\t5300.00\n7\t3302.50\n8\t0.00\n9\t0.00\n10\t0.00\n");
+                        "6\t5300\n7\t3302\n8\t0\n9\t0\n10\t0\n");
 
     // The import was saved: a second run sees the same transactions.
     Result list = Run("list transactions --account 'business bank'");
@@ -213,6 +213,88 @@ TEST_F(CliTest, BrokenQifFailsAndLeavesTheBooksAlone) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Error, Line 1, Unrecognised Command"), std::string::npos) << r.err;
     EXPECT_EQ(Run("list transactions").out, "");
+}
+
+// The numbers are those of the VAT summary, whatever their size: unrounded VAT and amounts far
+// wider than any fixed buffer.
+TEST_F(CliTest, VatNumbersAreTheSummaryValues) {
+    const std::string huge(70, '9');
+    std::ofstream(home_ + "/sales.qif")
+        << "!Option:AutoSwitch\n!Account\nNShop Bank\nTBank\n^\n!Clear:AutoSwitch\n"
+        << "!Type:Cat\nNSales\nI\n^\n!Account\nNShop Bank\n^\n!Type:Bank\n"
+        << "D01/10'24\nU5497.996\nPShop\nLSales\n^\n"
+        << "D01/11'24\nU" << huge << "9.00\nPShop\nLSales\nSVAT\n$" << huge << ".00\n^\n";
+    ASSERT_EQ(Run("import-qif sales.qif").status, 0);
+    for (const char* to : {"2024-01-10", "2024-01-31"}) {
+        Result nums = Run(std::string("vat-numbers --from 2024-01-01 --to ") + to);
+        ASSERT_EQ(nums.status, 0) << nums.err;
+        Result summary =
+            Run(std::string("report vat-summary --from 2024-01-01 --to ") + to + " --format tab");
+        ASSERT_EQ(summary.status, 0) << summary.err;
+        std::istringstream file(Slurp(home_ + "/books/Reports/VATSummary_Tab_01_2024.txt"));
+        std::istringstream printed(nums.out);
+        std::string fileLine, printedLine;
+        std::getline(file, fileLine); // description
+        std::getline(file, fileLine); // title
+        for (int line = 1; line <= 10; ++line) {
+            ASSERT_TRUE(std::getline(file, fileLine));
+            ASSERT_TRUE(std::getline(printed, printedLine)) << nums.out;
+            const std::string value = fileLine.substr(fileLine.rfind('\t') + 1);
+            EXPECT_EQ(printedLine,
+                      std::to_string(line) + "\t" + value.substr(value.find_first_not_of(' ')))
+                << to << " line " << line;
+        }
+    }
+    EXPECT_NE(Run("vat-numbers --from 2024-01-01 --to 2024-01-10").out.find("6\t5497\n"),
+              std::string::npos);
+}
+
+TEST_F(CliTest, BankStatementNeedsItsAccount) {
+    ASSERT_EQ(Run("init").status, 0);
+    std::ofstream(home_ + "/statement.qif")
+        << "!Type:Bank\nD05/03/2024\nT-12.50\nPCorner Shop\n^\nD06/03/2024\nT100.00\n^";
+    Result none = Run("import-qif statement.qif");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("Dropped 2 transactions that came before any account"),
+              std::string::npos)
+        << none.err;
+    EXPECT_NE(none.err.find("--account NAME"), std::string::npos) << none.err;
+    EXPECT_EQ(Run("list transactions").out, "");
+
+    EXPECT_EQ(Run("import-qif statement.qif --account Bank --date-order ymd").status, 2);
+    EXPECT_EQ(Run("import-qif statement.qif --account Nowhere --date-order dmy").status, 1);
+    Result ok = Run("import-qif statement.qif --account Bank --date-order dmy");
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(Run("list transactions").out,
+              "2024-03-05\tBank\tCorner Shop\tUndefined\t\tDebit\t12.50\t0.00\t\t\n"
+              "2024-03-06\tBank\tUndefined\tUndefined\t\tCredit\t100.00\t0.00\t\t\n");
+}
+
+TEST_F(CliTest, HomeMustNameAFolderPlainly) {
+    for (const char* home : {"--home ''", "--home=", "--home 'books\\other'"}) {
+        std::string cmd = "cd '" + home_ + "' && " + std::string(PL_CLI_PATH) + " " + home +
+                          " init >/dev/null 2>'" + home_ + "/.err'";
+        int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << home;
+        EXPECT_NE(Slurp(home_ + "/.err").find("--home"), std::string::npos) << home;
+    }
+    EXPECT_FALSE(fs::exists(home_ + "/books")) << "nothing was made";
+    EXPECT_FALSE(fs::exists(home_ + "/books\\other")) << "nothing was made";
+}
+
+TEST_F(CliTest, ReadingTheBooksLeavesNoBackup) {
+    ASSERT_EQ(Run("import-qif '" + Sample() + "'").status, 0);
+    EXPECT_FALSE(fs::is_empty(home_ + "/books/Backup"));
+    fs::remove_all(home_ + "/books/Backup");
+    fs::create_directory(home_ + "/books/Backup");
+    for (const char* args : {"list vat-rates", "list transactions", "export-qif out.qif",
+                             "vat-numbers --from 2024-01-01 --to 2024-03-31",
+                             "report vat-summary --from 2024-01-01 --to 2024-03-31"})
+        ASSERT_EQ(Run(args).status, 0) << args;
+    EXPECT_TRUE(fs::is_empty(home_ + "/books/Backup"));
+    EXPECT_EQ(Run("list vat-rates").out, Run("list vatrates").out);
+    EXPECT_NE(Run("list vat-rates").out.find("20%\t20%\tStandard Rate\t20.00\t0\t1\n"),
+              std::string::npos);
 }
 
 TEST_F(CliTest, InitMakesFoldersBuiltInsAndBackup) {

@@ -3,7 +3,7 @@
 
 #include "core/database/database.h"
 #include "core/model/data_set.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 #include "core/model/records.h"
 
 #include "support/record_images.h"

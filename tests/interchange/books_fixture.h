@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/database/books.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 #include "core/runtime/calendar.h"
 
 #include "interchange/temp_folder.h"

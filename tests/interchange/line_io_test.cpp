@@ -1,6 +1,6 @@
 #include "core/interchange/line_reader.h"
 #include "core/interchange/text_output.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 
 #include "interchange/temp_folder.h"
 

@@ -271,10 +271,77 @@ TEST_F(QifImport, PayeesVatRatesAndRegularTransactions) {
               "19787|0|Bank|Gas Board|Utilities|Gas|0|45.0000|10%");
 }
 
-TEST_F(QifImport, TransactionsOfAMissingAccountAreDropped) {
-    Import("!Account\nNNowhere\n^\n!Type:Bank\nD3/5/24\nU5\n^\n");
+TEST_F(QifImport, TransactionsOfAMissingAccountAreDroppedAndCounted) {
+    LineReader reader(port);
+    ASSERT_TRUE(reader.OpenMemory("!Account\nNNowhere\n^\n!Type:Bank\nD3/5/24\nU5\n^\n"));
+    const QifImportCounts counts = ReadQif(books.data, reader, {});
     EXPECT_EQ(books.data.transactions.Size(), 0u);
-    EXPECT_TRUE(port.statuses.empty());
+    EXPECT_EQ(counts.unknownAccount, 1);
+    EXPECT_EQ(counts.imported, 0);
+}
+
+TEST_F(QifImport, TheLastLineCountsWithoutALineEnd) {
+    Import("!Account\nNBank\n^\n!Type:Bank\nD3/5/24\nU5\n^");
+    ASSERT_EQ(books.data.transactions.Size(), 1u);
+    TempFolder dir;
+    WriteWholeFile(dir / "unended.qif", "!Account\nNBank\n^\n!Type:Bank\nD3/5/24\nU7\r\n^");
+    EXPECT_EQ(ImportQif(books, dir / "unended.qif"), 0);
+    ASSERT_EQ(books.data.transactions.Size(), 2u);
+    EXPECT_EQ(books.data.transactions.Last()->image.transaction.GrossAmount, 7);
+}
+
+// A bank's own statement: one account, no account list, "T" amounts, day-first dates.
+TEST_F(QifImport, BankStatementGoesToTheAccountGiven) {
+    const char* statement = "!Type:Bank\nD05/03/2024\nT-12.50\nPCorner Shop\n^\n"
+                            "D06/03/2024\nT100.00\nU50.00\n^\n"
+                            "!Account\nNNowhere\n^\n!Type:Bank\nD07/03/2024\nT1\n^";
+    TempFolder dir;
+    WriteWholeFile(dir / "statement.qif", statement);
+
+    QifImportCounts counts;
+    ASSERT_EQ(ImportQif(books, dir / "statement.qif", {}, &counts), 0);
+    EXPECT_EQ(counts.imported, 0);
+    EXPECT_EQ(counts.withoutAccount, 2);
+    EXPECT_EQ(counts.unknownAccount, 1);
+    EXPECT_EQ(books.data.transactions.Size(), 0u);
+    EXPECT_EQ(port.statuses, (std::vector<std::string>{
+                                 "Dropped 2 transactions that came before any account: choose "
+                                 "the account to import them into",
+                                 "Dropped 1 transaction of accounts that are not in the books"}));
+
+    port.statuses.clear();
+    EXPECT_NE(ImportQif(books, dir / "statement.qif", {"Savings", QifDateOrder::DayFirst}), 0);
+    EXPECT_EQ(port.LastStatus(), "Error, no account named \"Savings\"");
+    EXPECT_EQ(books.data.transactions.Size(), 0u);
+
+    ASSERT_EQ(ImportQif(books, dir / "statement.qif", {"bank", QifDateOrder::DayFirst}, &counts),
+              0);
+    EXPECT_EQ(counts.imported, 2);
+    EXPECT_EQ(counts.unknownAccount, 1);
+    EXPECT_EQ(
+        Describe(books.data.transactions),
+        (std::vector<std::string>{"19787|Bank|Corner Shop|Undefined||0|0|12.5000|0.0000|rate -",
+                                  // A "U" line is the amount when both are there.
+                                  "19788|Bank|Undefined|Undefined||0|1|50.0000|0.0000|rate -"}));
+}
+
+TEST_F(QifImport, VatRatesOfTheFileWinOverTheBuiltInsOnlyInEmptyBooks) {
+    const char* rates = "!Type:VatRate\nO20%\nN20%\nDOld standard\nV17.5\n^\n";
+    // Books that hold rates keep them.
+    Import(rates);
+    EXPECT_EQ(Describe(books.data.vatRates.Find("20%")), "20%|20%|Standard Rate|20.0000|0|1");
+
+    RecordingPort emptyPort;
+    Books empty(emptyPort);
+    LineReader reader(emptyPort);
+    ASSERT_TRUE(reader.OpenMemory(rates));
+    ReadQif(empty.data, reader);
+    // The file's rate as it was written; the built-ins it left missing are made.
+    EXPECT_EQ(Describe(empty.data.vatRates),
+              (std::vector<std::string>{"||Vat n/a, aka Zero rate|0.0000|1|0",
+                                        "20%|20%|Old standard|17.5000|0|0",
+                                        "5%|5%|Reduced Rate|5.0000|0|0",
+                                        "Specific|Specific|Non Standard <amount>|0.0000|2|0"}));
 }
 
 TEST_F(QifImport, StopsAtAnUnknownHeaderOrTooManyLines) {

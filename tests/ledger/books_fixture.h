@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ledger/ledger.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 #include "core/runtime/calendar.h"
 
 #include "support/record_images.h"

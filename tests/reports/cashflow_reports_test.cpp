@@ -131,10 +131,10 @@ TEST_F(TransactionReportTest, SavedAsTabDelimitedFileKeepingThePreviousOne) {
     MarkupSink sink;
     Report report(data, port, folder);
     report.SetSink(&sink);
-    report.DoReportTransaction(TransactionsView);
+    EXPECT_EQ(report.DoReportTransaction(TransactionsView), 0);
     const std::string shown = sink.text;
 
-    report.OnMenuSaveTabbed();
+    EXPECT_EQ(report.OnMenuSaveTabbed(), 0);
     const std::string path = ReportsFolder() + "/Transactions_Tab_2024.txt";
     EXPECT_EQ(report.OutputPath(), path);
     EXPECT_EQ(report.Mode(), TransactionsView);
@@ -150,7 +150,7 @@ TEST_F(TransactionReportTest, SavedAsTabDelimitedFileKeepingThePreviousOne) {
     // Saving again keeps the first file as the "_bak" copy.
     Tx(Day(2024, 3, 1), data.accounts.Find("Card"), data.payees.Find("Shop"),
        data.categories.Find("Fuel"), kDebit, 7, 0);
-    report.OnMenuSaveTabbed();
+    EXPECT_EQ(report.OnMenuSaveTabbed(), 0);
     EXPECT_EQ(ReadFile(path + "_bak"), expected);
     EXPECT_NE(ReadFile(path), expected);
 }
@@ -184,7 +184,7 @@ TEST_F(CashflowReportTest, TransactionDetailMatchesTheNestedWalk) {
     Report report(data, port, folder);
     MarkupSink sink;
     report.SetSink(&sink);
-    report.DoReportTransaction(TransactionsView);
+    EXPECT_EQ(report.DoReportTransaction(TransactionsView), 0);
 
     std::vector<std::string> expected;
     const Options& o = data.options;

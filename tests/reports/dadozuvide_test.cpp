@@ -3,6 +3,9 @@
 
 #include "core/runtime/status.h"
 
+#include <ctime>
+#include <set>
+
 namespace {
 
 std::vector<std::string> JsonFiles(const std::string& folder) {
@@ -87,6 +90,47 @@ TEST_F(DadozuvideTest, WritesTheReturnIntoItsReportsFolder) {
         EXPECT_NE(text.find("\"totalValuePurchasesExVAT\": 0,"), std::string::npos);
     }
     EXPECT_TRUE(found);
+}
+
+// Runs in the same second each claim a name of their own: no return is written over.
+TEST_F(DadozuvideTest, RunsAtOnceKeepEveryReturn) {
+    constexpr int kRuns = 8;
+    std::string script = "cd '" + folder + "' && for i in $(seq " + std::to_string(kRuns) +
+                         "); do '" + PL_DADOZUVIDE +
+                         "' submit /1=1.00 /2=0.00 /4=0.00 /6=$i /7=0 /8=0 /9=0 >/dev/null & "
+                         "done; wait";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    std::set<std::string> sales;
+    for (const std::string& f : JsonFiles(ReportsFolder())) {
+        const std::string text = ReadFile(f);
+        const std::size_t at = text.find("\"totalValueSalesExVAT\": ");
+        ASSERT_NE(at, std::string::npos) << f;
+        sales.insert(text.substr(at, text.find(',', at) - at));
+    }
+    EXPECT_EQ(sales.size(), static_cast<std::size_t>(kRuns));
+}
+
+// A name taken by anything, even a link to nowhere, is passed over: the return is never written
+// through it.
+TEST_F(DadozuvideTest, ATakenNameIsNeverWrittenThrough) {
+    std::filesystem::create_directories(ReportsFolder());
+    const std::string outside = folder + "/outside.json";
+    const std::time_t now = std::time(nullptr);
+    for (int s = 0; s < 3; ++s) {
+        const std::time_t t = now + s;
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H%M%S", &local);
+        std::filesystem::create_symlink(outside, ReportsFolder() + "/VAT_Return_" +
+                                                     std::string(stamp) + ".json");
+    }
+    const RunResult run = RunProgram(
+        PL_DADOZUVIDE, {"submit", "/1=1.00", "/2=0.00", "/4=0.00", "/6=1", "/7=0", "/8=0", "/9=0"},
+        folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_NE(run.out.find("_2.json"), std::string::npos) << run.out;
 }
 
 TEST_F(DadozuvideTest, RefusesAMalformedCommandLine) {

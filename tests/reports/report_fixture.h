@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/model/data_set.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 #include "core/reports/report.h"
 #include "core/runtime/calendar.h"
 

@@ -2,6 +2,8 @@
 // text destination.
 #include "report_fixture.h"
 
+#include "core/runtime/trace.h"
+
 #include <cstdio>
 #include <random>
 #include <unistd.h>
@@ -124,7 +126,7 @@ TEST_F(ReportOutputTest, TabFileIsAsciiEvenWithoutAWindowRun) {
 
     // The same report object then saves a VAT summary: it describes its own period.
     data.options.QuarterEnd = Day(2024, 2, 29);
-    report.DoVATSummaryReport(VatSummaryTab);
+    EXPECT_EQ(report.DoVATSummaryReport(VatSummaryTab), 0);
     EXPECT_EQ(SplitLines(ReadFile(ReportsFolder() + "/VATSummary_Tab_02_2024.txt"))[0],
               "Created 14-MAR-24 12:30 for data from  1-JAN-24 to 29-FEB-24 inclusive.");
 }
@@ -134,9 +136,9 @@ TEST_F(ReportOutputTest, UnwritableReportsFolderIsReportedNotGenerated) {
     MarkupSink sink;
     Report report(data, port, folder);
     report.SetSink(&sink);
-    report.DoVATSummaryReport(VatSummaryView);
+    EXPECT_EQ(report.DoVATSummaryReport(VatSummaryView), 0);
     const std::string shown = sink.text;
-    report.OnMenuSaveTabbed();
+    EXPECT_NE(report.OnMenuSaveTabbed(), 0);
 
     const std::string path = ReportsFolder() + "/VATSummary_Tab_03_2024.txt";
     ASSERT_GE(port.statuses.size(), 2u);
@@ -145,11 +147,19 @@ TEST_F(ReportOutputTest, UnwritableReportsFolderIsReportedNotGenerated) {
     EXPECT_EQ(sink.text, shown);
     EXPECT_EQ(report.Mode(), VatSummaryView);
 
-    // A workbook cannot be started there either; its rows are dropped.
+    // A workbook cannot be started there either; its rows are dropped. The status texts of the
+    // report reach the trace like every other.
+    static std::string traced;
+    traced.clear();
+    kem_trace_handler([](const char* text, int length) { traced.append(text, length); });
+    kem_status_switch = 1;
     RecordingPort excelPort;
     Report excel(data, excelPort, folder);
     EXPECT_EQ(excel.DoVATDetailReport(VatDetailExcel), 0);
+    kem_status_switch = 0;
+    kem_trace_handler(nullptr);
     EXPECT_EQ(excelPort.LastStatus(), "Failed to Start Excel");
+    EXPECT_NE(traced.find("ShowStatus Failed to Start Excel"), std::string::npos) << traced;
     EXPECT_TRUE(excelPort.openedDocuments.empty());
 }
 
@@ -157,7 +167,7 @@ TEST_F(ReportOutputTest, FolderOfTheReportsNameIsLeftAlone) {
     const std::string path = ReportsFolder() + "/VATSummary_Tab_03_2024.txt";
     std::filesystem::create_directories(path + "/keep");
     Report report(data, port, folder);
-    report.DoVATSummaryReport(VatSummaryTab);
+    EXPECT_EQ(report.DoVATSummaryReport(VatSummaryTab), 0);
     EXPECT_TRUE(std::filesystem::exists(path + "/keep"));
     EXPECT_FALSE(std::filesystem::exists(path + "_bak"));
     EXPECT_EQ(port.LastStatus(), "Failed to Create  " + path);
@@ -172,7 +182,7 @@ TEST_F(ReportOutputTest, WriteErrorIsNotReportedAsGenerated) {
     std::filesystem::create_symlink("/dev/full", path);
 
     Report report(data, port, folder);
-    report.DoVATSummaryReport(VatSummaryTab);
+    EXPECT_EQ(report.DoVATSummaryReport(VatSummaryTab), 0);
     EXPECT_EQ(port.statuses.front(), "Generating " + path);
     EXPECT_EQ(port.LastStatus(), "Error, No space left on device");
     for (const std::string& s : port.statuses)
@@ -186,7 +196,7 @@ TEST_F(ReportOutputTest, PlainTextSinkWritesLinesWithoutStyles) {
     PlainTextSink sink(out);
     Report report(data, port, folder);
     report.SetSink(&sink);
-    report.DoVATSummaryReport(VatSummaryView);
+    EXPECT_EQ(report.DoVATSummaryReport(VatSummaryView), 0);
     const std::vector<std::string> lines = SplitLines(out.str());
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[2], "VAT Summary Report");

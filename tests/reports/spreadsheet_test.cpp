@@ -102,8 +102,8 @@ TEST_F(WorkbookTest, TransactionDetailWorkbook) {
     MarkupSink window;
     Report report(data, port, folder);
     report.SetSink(&window);
-    report.DoReportTransaction(TransactionsView);
-    report.OnMenuSaveExcel();
+    EXPECT_EQ(report.DoReportTransaction(TransactionsView), 0);
+    EXPECT_EQ(report.OnMenuSaveExcel(), 0);
     EXPECT_EQ(report.Mode(), TransactionsView);
     const std::string path = ReportsFolder() + "/Transactions_2024-03-14_123000.xlsx";
     EXPECT_EQ(report.OutputPath(), path);
@@ -142,8 +142,8 @@ TEST_F(WorkbookTest, VatDetailWorkbookHasRedSectionsAndTotals) {
     MarkupSink window;
     Report report(data, port, folder);
     report.SetSink(&window);
-    report.DoVATDetailReport(VatDetailView);
-    report.OnMenuSaveExcel();
+    EXPECT_EQ(report.DoVATDetailReport(VatDetailView), 0);
+    EXPECT_EQ(report.OnMenuSaveExcel(), 0);
     EXPECT_EQ(report.Mode(), VatDetailView);
 
     std::map<std::string, Cell> cells = ReadWorkbook(report.OutputPath());

@@ -148,8 +148,8 @@ TEST_F(VatSummaryTest, SavedAsVatSummaryTabFileWithBackup) {
     Report report(data, port, folder);
     MarkupSink sink;
     report.SetSink(&sink);
-    report.DoVATSummaryReport(VatSummaryView);
-    report.OnMenuSaveTabbed();
+    EXPECT_EQ(report.DoVATSummaryReport(VatSummaryView), 0);
+    EXPECT_EQ(report.OnMenuSaveTabbed(), 0);
     EXPECT_EQ(report.Mode(), VatSummaryView);
 
     const std::string path = ReportsFolder() + "/VATSummary_Tab_03_2024.txt";
@@ -161,7 +161,7 @@ TEST_F(VatSummaryTest, SavedAsVatSummaryTabFileWithBackup) {
     EXPECT_EQ(ReadFile(path), expected);
     EXPECT_EQ(port.LastStatus(), path + " Generated ok ");
 
-    report.OnMenuSaveTabbed();
+    EXPECT_EQ(report.OnMenuSaveTabbed(), 0);
     EXPECT_EQ(ReadFile(path + "_bak"), expected);
     EXPECT_EQ(ReadFile(path), expected);
 }
@@ -224,6 +224,25 @@ TEST(VatWholeNumberTest, TruncatesTowardZero) {
     } cases[] = {{1234.99, 1234}, {-10.75, -10}, {-0.5, 0}, {0, 0}, {5e12, 5000000000000LL}};
     for (const auto& c : cases)
         EXPECT_EQ(VatWholeNumber(c.value), c.expected) << c.value;
+}
+
+// The summary, the tool and DADOzuvide all take their text from here: no width limits it.
+TEST(VatLineValueTest, SummaryTextOfEachLine) {
+    VatNumbers n;
+    n[1] = 1e70;
+    n[2] = -0.001;
+    n[4] = 16.665;
+    n[6] = 5497.996;
+    n[7] = -10.75;
+    n[9] = 1e70;
+    EXPECT_EQ(VatLineValue(n, 1), AmountText(1e70));
+    EXPECT_EQ(VatLineValue(n, 1).size(), 74u);
+    EXPECT_EQ(VatLineValue(n, 2), "0.00");
+    EXPECT_EQ(VatLineValue(n, 6), "5497");
+    EXPECT_EQ(VatLineValue(n, 7), "-10");
+    EXPECT_EQ(Report::SubmitParameters(n), "dadozuvide submit /1=" + AmountText(1e70) +
+                                               " /2=0.00 /4=" + VatLineValue(n, 4) +
+                                               " /6=5497 /7=-10 /8=0 /9=9223372036854775807");
 }
 
 } // namespace

@@ -68,6 +68,7 @@ bool LineReader::OpenMemory(std::string_view text) {
 
 void LineReader::Close() {
     if (file_ != nullptr) std::fclose(file_);
+    takeUnended_ = false;
     file_ = nullptr;
     open_ = false;
     data_ = nullptr;
@@ -105,8 +106,8 @@ bool LineReader::ReadPiece(std::string_view& piece) {
     const char* start = data_ + pos_;
     const void* nl = std::memchr(start, '\n', avail);
     std::size_t len = nl ? static_cast<const char*>(nl) - start + 1 : avail;
-    // A last line without its line end is not taken.
-    if (nl == nullptr && len < kMaxLine && eof_) return false;
+    // A last line without its line end is not taken unless the format says it counts.
+    if (nl == nullptr && len < kMaxLine && eof_ && !takeUnended_) return false;
     pos_ += len;
     ++lineNumber_;
     piece = std::string_view(start, len);

@@ -27,8 +27,11 @@ public:
 
     // The next line that holds more than blanks and control characters, without them at either
     // end. False at the end of the file, on a read error or after ReportLineError. Lines longer
-    // than 249 characters arrive in pieces, and a last line without a line end is not returned.
+    // than 249 characters arrive in pieces, and a last line without a line end is not returned
+    // (a truncated file) unless TakeLastLineWithoutEnd was called for this file.
     bool ReadLine();
+    // For formats whose last line counts whether or not it ends with a line end.
+    void TakeLastLineWithoutEnd() { takeUnended_ = true; }
     // The current line; valid until the next ReadLine.
     std::string_view Line() const { return line_; }
     // Physical lines read from the current file.
@@ -58,6 +61,7 @@ private:
     int readErrno_ = 0;
     bool open_ = false;
     bool stopped_ = false;
+    bool takeUnended_ = false;
     int lineNumber_ = 0;
     int32_t errorStatus_ = 0;
     std::string_view line_;

@@ -4,6 +4,7 @@
 #include "core/interchange/stored_text.h"
 #include "core/interchange/text_output.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/status.h"
 #include "core/runtime/trace.h"
 
 #include <array>
@@ -69,14 +70,15 @@ void ExportCategories(QifWriter& w, const RecordList& list) {
     w.Line("!Type:Cat");
     for (const RecordNode* n = list.First(); n; n = n->next) {
         const CategoryRecord& c = n->image.category;
-        if (c.type != REC_CATEGORY || c.CategoryType == 0 || n->useCount <= 0) continue;
+        if (c.type != REC_CATEGORY || c.CategoryType == CATEGORY_INTERNAL || n->useCount <= 0)
+            continue;
         w.Line('N', FieldText(c.Name));
         if (HasText(c.Comment)) w.Line('D', FieldText(c.Comment));
-        if (c.CategoryType == 1)
+        if (c.CategoryType == CATEGORY_INCOME)
             w.Line("I");
-        else if (c.CategoryType == 2)
+        else if (c.CategoryType == CATEGORY_EXPENSE)
             w.Line("E");
-        else if (c.CategoryType == 3)
+        else if (c.CategoryType == CATEGORY_VAT)
             w.Line("V");
         w.Line("^");
     }
@@ -90,8 +92,8 @@ void ExportAccountList(QifWriter& w, const RecordList& list) {
         const AccountRecord& a = n->image.account;
         if (a.type != REC_ACCOUNT) continue;
         w.Line('N', FieldText(a.Name));
-        const bool known = a.AccountType >= 0 && a.AccountType < 5;
-        w.Line(known ? kTypeLines[a.AccountType] : "TExpense");
+        const bool known = a.AccountType >= ACCOUNT_BANK && a.AccountType <= ACCOUNT_SALARY;
+        w.Line(known ? kTypeLines[a.AccountType] : kTypeLines[ACCOUNT_EXPENSES]);
         if (HasText(a.Comment)) w.Line('D', FieldText(a.Comment));
         w.Line("^");
     }
@@ -178,7 +180,8 @@ void ExportTransactions(QifWriter& w, const DataSet& data) {
         // A type outside the list is written as the expense type, as its "T" line is.
         const std::size_t type = static_cast<std::size_t>(account.AccountType);
         const bool known = account.AccountType >= 0 && type < data.accountTypes.size();
-        w.Line(std::string("!Type:") + (known ? data.accountTypes[type] : data.accountTypes[2]));
+        w.Line(std::string("!Type:") +
+               (known ? data.accountTypes[type] : data.accountTypes[ACCOUNT_EXPENSES]));
         for (const TransactionRecord* t : byAccount[a])
             ExportTransaction(w, *t);
     }
@@ -217,10 +220,17 @@ struct DataLine {
 
 class QifReader {
 public:
-    QifReader(DataSet& data, LineReader& reader) : data_(data), reader_(reader) {}
+    QifReader(DataSet& data, LineReader& reader, const QifImportOptions& options)
+        : data_(data), reader_(reader),
+          dateOrder_(options.dateOrder == QifDateOrder::DayFirst ? "DNY" : "NDY") {
+        if (!options.account.empty())
+            account_ = data_.accounts.Find(StoredText(options.account, kNameWidth));
+    }
 
-    void Run() {
+    QifImportCounts Run() {
         reader_.ClearStop();
+        // A file's last line counts whether or not it ends with a line end.
+        reader_.TakeLastLineWithoutEnd();
         while (reader_.ReadLine()) {
             const std::string_view line = reader_.Line();
             if (line[0] == '!') {
@@ -234,26 +244,52 @@ public:
                 texts_[count_++].assign(line);
             }
         }
+        AddMissingBuiltInRates();
+        return counts_;
     }
 
 private:
+    // The built-in rates a VAT-rate section into empty books left missing, as a loaded file
+    // would have them: without them, transactions imported later with no VAT would take the
+    // first imported rate. The section's own records win over the built-ins of the same name.
+    void AddMissingBuiltInRates() {
+        if (!builtInRatesDue_) return;
+        builtInRatesDue_ = false;
+        RecordList builtIns;
+        builtIns.SetType(REC_VATRATE);
+        builtIns.EnsureVatRates();
+        bool haveDefault = false;
+        for (const RecordNode* n = data_.vatRates.First(); n; n = n->next)
+            haveDefault =
+                haveDefault || (n->image.type() == REC_VATRATE && n->image.vatRate.Default);
+        for (const RecordNode* n = builtIns.First(); n; n = n->next) {
+            if (data_.vatRates.Find(FieldText(n->image.vatRate.Order)) != nullptr) continue;
+            RecordImage img = n->image;
+            if (haveDefault) img.vatRate.Default = 0;
+            data_.vatRates.InsertAlphabetically(img);
+        }
+    }
+
     bool Header(std::string_view h) {
+        AddMissingBuiltInRates();
         if (StartsWith(h, "Type:Cat")) {
             mode_ = Mode::Categories;
         } else if (StartsWith(h, "Option:AutoSwitch")) {
             mode_ = Mode::AccountList;
         } else if (StartsWith(h, "Account")) {
-            if (mode_ != Mode::AccountList) mode_ = Mode::AccountHeader;
+            if (mode_ != Mode::AccountList) {
+                mode_ = Mode::AccountHeader;
+                sawAccountHeader_ = true;
+            }
         } else if (StartsWith(h, "Clear:AutoSwitch")) {
             mode_ = Mode::None;
         } else if (StartsWith(h, "Type:Payee")) {
             mode_ = Mode::Payees;
         } else if (StartsWith(h, "Type:VatRate")) {
             mode_ = Mode::VatRates;
-            // The built-in rates first, as a loaded file would have them: imported into empty
-            // books, the not-applicable and specific rates would otherwise never exist, and
-            // transactions without VAT would take the first imported rate.
-            data_.vatRates.EnsureVatRates();
+            // Rates already in the books are never changed; into empty books the built-ins
+            // follow the section's own records.
+            builtInRatesDue_ = builtInRatesDue_ || data_.vatRates.IsEmpty();
         } else if (StartsWith(h, "Type:Bank") || StartsWith(h, "Type:Cash") ||
                    StartsWith(h, "Type:Expense") || StartsWith(h, "Type:CIS") ||
                    StartsWith(h, "Type:Salary")) {
@@ -313,7 +349,7 @@ private:
                 const std::string_view name = Cut(l.value, kShortText);
                 SetField(c.Name, name);
                 skip = skip || StartsWith(name, "_");
-                c.CategoryType = StartsWith(name, "VAT") ? 3 : 0;
+                c.CategoryType = StartsWith(name, "VAT") ? CATEGORY_VAT : CATEGORY_INTERNAL;
                 break;
             }
             case 'D':
@@ -322,8 +358,10 @@ private:
             case 'I':
             case 'E':
             case 'V':
-                if (c.CategoryType == 0) {
-                    c.CategoryType = l.code == 'I' ? 1 : l.code == 'E' ? 2 : 3;
+                if (c.CategoryType == CATEGORY_INTERNAL) {
+                    c.CategoryType = l.code == 'I'   ? CATEGORY_INCOME
+                                     : l.code == 'E' ? CATEGORY_EXPENSE
+                                                     : CATEGORY_VAT;
                     c.ExclInCashFlow = l.code == 'V';
                 }
                 break;
@@ -355,17 +393,19 @@ private:
     static void SetAccountType(AccountRecord& a, std::string_view value) {
         struct Kind {
             const char* name;
-            int32_t type;
+            AccountKind type;
             uint8_t reconcile, vat, excl;
             const char* debit;
             const char* credit;
         };
         static const Kind kKinds[] = {
-            {"Bank", 0, 1, 1, 0, "Payment", "Deposit"}, {"Cash", 1, 0, 1, 0, "Debit", "Credit"},
-            {"Expense", 2, 0, 1, 0, "Owed", "Recvd"},   {"CIS", 3, 1, 0, 1, "Recvd", "Owed"},
-            {"Salary", 4, 0, 0, 1, "Owed", "Recvd"},
+            {"Bank", ACCOUNT_BANK, 1, 1, 0, "Payment", "Deposit"},
+            {"Cash", ACCOUNT_CASH, 0, 1, 0, "Debit", "Credit"},
+            {"Expense", ACCOUNT_EXPENSES, 0, 1, 0, "Owed", "Recvd"},
+            {"CIS", ACCOUNT_CIS, 1, 0, 1, "Recvd", "Owed"},
+            {"Salary", ACCOUNT_SALARY, 0, 0, 1, "Owed", "Recvd"},
         };
-        static const Kind kOther{"", 1, 0, 0, 1, "Debit", "Credit"};
+        static const Kind kOther{"", ACCOUNT_CASH, 0, 0, 1, "Debit", "Credit"};
         const Kind* kind = &kOther;
         const std::string text(value);
         for (const Kind& k : kKinds)
@@ -379,9 +419,10 @@ private:
     }
 
     void AccountHeader() {
-        for (const DataLine& l : Lines())
-            if (l.code == 'N')
-                account_ = data_.accounts.Find(StoredText(Cut(l.value, kShortText), kNameField));
+        for (const DataLine& l : Lines()) {
+            if (l.code != 'N') continue;
+            account_ = data_.accounts.Find(StoredText(Cut(l.value, kShortText), kNameWidth));
+        }
     }
 
     void Payee() {
@@ -430,7 +471,7 @@ private:
 
     // Found by name, or made.
     static RecordNode* FindOrMake(RecordList& list, std::string_view value, bool& made) {
-        const std::string name = StoredText(Cut(value, kShortText), kNameField);
+        const std::string name = StoredText(Cut(value, kShortText), kNameWidth);
         RecordNode* node = list.Find(name);
         made = node == nullptr;
         return made ? list.Create(name) : node;
@@ -461,15 +502,21 @@ private:
         int splits = 0, vatSplits = 0;
         RecordNode* splitCategory = nullptr;
         bool made = false;
+        bool haveU = false;
+        std::string_view bankAmount; // a "T" line: the amount as banks write it
         for (const DataLine& l : Lines()) {
             switch (l.code) {
             case 'D': {
                 const std::string text(l.value);
-                kem_parse_date(&t.tx_date, text.c_str(), "NDY", 0);
+                kem_parse_date(&t.tx_date, text.c_str(), dateOrder_, 0);
                 break;
             }
             case 'U':
                 Amount(l.value, t.AmountType, t.GrossAmount);
+                haveU = true;
+                break;
+            case 'T':
+                bankAmount = l.value;
                 break;
             case 'C':
                 t.Reconciled = !l.value.empty() && static_cast<unsigned char>(l.value[0]) > ' ';
@@ -481,9 +528,10 @@ private:
                 t.category = FindOrMake(data_.categories, l.value, made);
                 if (made && t.category) {
                     const std::string_view name = FieldText(t.category->image.category.Name);
-                    t.category->image.category.CategoryType = StartsWith(name, "VAT") ? 3
-                                                              : StartsWith(name, "[") ? 0
-                                                                                      : 2;
+                    t.category->image.category.CategoryType = StartsWith(name, "VAT") ? CATEGORY_VAT
+                                                              : StartsWith(name, "[")
+                                                                  ? CATEGORY_INTERNAL
+                                                                  : CATEGORY_EXPENSE;
                 }
                 break;
             }
@@ -498,16 +546,17 @@ private:
                     const std::size_t before = data_.categories.Size();
                     splitCategory = data_.categories.Create(l.value);
                     if (splitCategory && data_.categories.Size() > before)
-                        splitCategory->image.category.CategoryType = 3;
+                        splitCategory->image.category.CategoryType = CATEGORY_VAT;
                 }
-                if (splitCategory && (t.category == nullptr || CategoryTypeOf(t.category) == 3))
+                if (splitCategory &&
+                    (t.category == nullptr || CategoryTypeOf(t.category) == CATEGORY_VAT))
                     t.category = splitCategory;
                 break;
             case '$':
             case 0xA3:
                 if (splitCategory == nullptr) break;
                 ++splits;
-                if (CategoryTypeOf(splitCategory) == 3) {
+                if (CategoryTypeOf(splitCategory) == CATEGORY_VAT) {
                     vatTotal += ParseAmount(l.value);
                     ++vatSplits;
                 } else {
@@ -523,9 +572,14 @@ private:
                 break;
             }
         }
+        if (!haveU && !bankAmount.empty()) Amount(bankAmount, t.AmountType, t.GrossAmount);
         if (t.category == nullptr) t.category = data_.categories.Find("Undefined");
         if (t.payee == nullptr) t.payee = data_.payees.Find("Undefined");
-        if (account_ == nullptr) return;
+        if (account_ == nullptr) {
+            ++(sawAccountHeader_ ? counts_.unknownAccount : counts_.withoutAccount);
+            return;
+        }
+        ++counts_.imported;
         if (vatTotal != 0 && otherTotal != 0) {
             t.VatAmount = std::fabs(vatTotal);
             t.vatRate = data_.vatRates.FindVatRateForAmounts(t.GrossAmount, vatTotal);
@@ -550,7 +604,7 @@ private:
             switch (l.code) {
             case 'D': {
                 const std::string text(l.value);
-                kem_parse_date(&r.last_executed, text.c_str(), "NDY", 0);
+                kem_parse_date(&r.last_executed, text.c_str(), dateOrder_, 0);
                 break;
             }
             case 'F':
@@ -583,8 +637,12 @@ private:
 
     DataSet& data_;
     LineReader& reader_;
+    const char* dateOrder_;
     Mode mode_ = Mode::None;
     RecordNode* account_ = nullptr;
+    bool sawAccountHeader_ = false;
+    bool builtInRatesDue_ = false;
+    QifImportCounts counts_;
     std::array<std::string, kMaxDataLines> texts_;
     std::array<DataLine, kMaxDataLines> lines_{};
     std::size_t count_ = 0;
@@ -607,16 +665,47 @@ int32_t App::DoExPortQIF(Books& books, const std::string& path) {
     return out.Close();
 }
 
-void ReadQif(DataSet& data, LineReader& reader) {
-    QifReader(data, reader).Run();
+QifImportCounts ReadQif(DataSet& data, LineReader& reader, const QifImportOptions& options) {
+    return QifReader(data, reader, options).Run();
 }
 
-int32_t ImportQif(Books& books, const std::string& path) {
+// For the lists alone (the fuzz targets): the counts are not needed.
+void ReadQif(DataSet& data, LineReader& reader) {
+    static_cast<void>(ReadQif(data, reader, QifImportOptions{}));
+}
+
+namespace {
+
+std::string Transactions(int n) {
+    return std::to_string(n) + (n == 1 ? " transaction" : " transactions");
+}
+
+} // namespace
+
+int32_t ImportQif(Books& books, const std::string& path, const QifImportOptions& options,
+                  QifImportCounts* counts) {
+    if (counts) *counts = {};
+    if (!options.account.empty() &&
+        books.data.accounts.Find(StoredText(options.account, kNameWidth)) == nullptr) {
+        books.port.ShowStatus("Error, no account named \"" + options.account + "\"");
+        return KEM_S_INVALID_CALL;
+    }
     LineReader reader(books.port);
     if (!reader.OpenInput(path)) return reader.ErrorStatus();
-    ReadQif(books.data, reader);
+    const QifImportCounts read = ReadQif(books.data, reader, options);
     reader.Close();
     books.port.MarkUnsaved();
     books.port.RefreshDisplay();
-    return reader.ErrorStatus();
+    if (counts) *counts = read;
+    if (reader.ErrorStatus() != 0) return reader.ErrorStatus();
+    // Dropped transactions are said, so that a statement of one account read without naming
+    // the account cannot look like a success.
+    if (read.withoutAccount > 0)
+        books.port.ShowStatus("Dropped " + Transactions(read.withoutAccount) +
+                              " that came before any account: choose the account "
+                              "to import them into");
+    if (read.unknownAccount > 0)
+        books.port.ShowStatus("Dropped " + Transactions(read.unknownAccount) +
+                              " of accounts that are not in the books");
+    return 0;
 }

@@ -15,5 +15,5 @@ inline std::string StoredText(std::string_view text, std::size_t width) {
     return s;
 }
 
-// Width of every name field (account, category, payee, VAT-rate order key).
-constexpr std::size_t kNameField = 22;
+// The readers' name for kNameWidth.
+constexpr std::size_t kNameField = kNameWidth;

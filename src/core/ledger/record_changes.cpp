@@ -11,14 +11,12 @@ namespace Ledger {
 
 namespace {
 
-constexpr std::size_t kKeyWidth = 22; // Name of accounts, categories, payees; Order of VAT rates
-
 bool IsNamed(int32_t type) {
     return type == REC_ACCOUNT || type == REC_CATEGORY || type == REC_PAYEE || type == REC_VATRATE;
 }
 
 std::string_view KeyText(const RecordImage& image) {
-    return FieldText(image.key(), kKeyWidth);
+    return FieldText(image.key(), kNameWidth);
 }
 
 const char* Noun(int32_t type) {

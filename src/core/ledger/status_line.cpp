@@ -1,18 +1,10 @@
 #include "core/ledger/status_line.h"
 
 #include "core/runtime/status.h"
-#include "core/runtime/trace.h"
-
-#include <string>
 
 namespace Ledger {
 
 void ShowStatus(UserPort& port, std::string_view text) {
-    if (kem_status_switch) {
-        std::string line = "ShowStatus ";
-        line.append(text);
-        kem_trace(KEM_FAC_APP, line.c_str());
-    }
     port.ShowStatus(text);
 }
 

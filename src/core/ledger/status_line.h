@@ -9,7 +9,7 @@
 
 namespace Ledger {
 
-// Shows text on the status line; with the status trace switch on it is traced as well.
+// Shows text on the status line (the port traces it when the status switch is on).
 void ShowStatus(UserPort& port, std::string_view text);
 
 // 0 shows "Done"; any other code "Request Failed" and the code's text in the error box.

@@ -16,7 +16,7 @@ void CopyField(char (&to)[To], const char (&from)[From]) {
 }
 
 // The linked entry's name as it stands (already narrowed when it was made), or "undefined".
-void SetLinkedName(char (&field)[22], const RecordNode* node) {
+void SetLinkedName(char (&field)[kNameWidth], const RecordNode* node) {
     const std::string_view name =
         node ? FieldText(node->image.key(), sizeof field) : std::string_view(kUndefined);
     const std::size_t length = std::min(name.size(), sizeof field - 1);
@@ -60,7 +60,7 @@ struct LinkCache::Slot {
     const RecordList* list; // null: an empty slot
     RecordNode* node;
     std::size_t size; // a name found nowhere stays so until the list grows
-    char name[22];
+    char name[kNameWidth];
 };
 
 namespace {
@@ -74,13 +74,14 @@ LinkCache::~LinkCache() {
     delete[] slots_;
 }
 
-RecordNode* LinkCache::Find(const RecordList& list, const char (&name)[22]) {
+RecordNode* LinkCache::Find(const RecordList& list, const char (&name)[kNameWidth]) {
     // The raw field is the key (bytes after the terminator included, so a damaged field only
-    // misses). Three overlapping words cover its 22 bytes.
+    // misses). Three overlapping words cover its bytes.
+    static_assert(kNameWidth == 22);
     uint64_t a, b, c;
     std::memcpy(&a, name, 8);
     std::memcpy(&b, name + 8, 8);
-    std::memcpy(&c, name + 14, 8);
+    std::memcpy(&c, name + kNameWidth - 8, 8);
     uint64_t h = (a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ (c * 0x165667B19E3779F9u) ^
                  reinterpret_cast<uintptr_t>(&list);
     h ^= h >> 29;
@@ -138,16 +139,17 @@ RecordImage FromStored(const DataSet& data, const RecordImage& stored, FindLink&
 } // namespace
 
 RecordImage FromStoredTransaction(const DataSet& data, const RecordImage& stored) {
-    return FromStored(data, stored, [](const RecordList& list, const char(&name)[22]) {
+    return FromStored(data, stored, [](const RecordList& list, const char(&name)[kNameWidth]) {
         return list.Find(FieldText(name));
     });
 }
 
 RecordImage FromStoredTransaction(const DataSet& data, const RecordImage& stored,
                                   LinkCache& cache) {
-    return FromStored(data, stored, [&cache](const RecordList& list, const char(&name)[22]) {
-        return cache.Find(list, name);
-    });
+    return FromStored(data, stored,
+                      [&cache](const RecordList& list, const char(&name)[kNameWidth]) {
+                          return cache.Find(list, name);
+                      });
 }
 
 double VatFromGross(const RecordNode* vatRate, double gross) {

@@ -36,7 +36,7 @@ public:
     LinkCache(const LinkCache&) = delete;
     LinkCache& operator=(const LinkCache&) = delete;
     // As list.Find on the field's text.
-    RecordNode* Find(const RecordList& list, const char (&name)[22]);
+    RecordNode* Find(const RecordList& list, const char (&name)[kNameWidth]);
 
 private:
     struct Slot;

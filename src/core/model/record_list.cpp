@@ -23,8 +23,8 @@ static_assert(sizeof(RecordNode) == 192, "an entry is its image plus 32 bytes; k
 
 namespace {
 
-// Every key of a name-ordered list is the 22-byte text at offset 8 (Name, or Order for VAT rates).
-constexpr std::size_t kKeyWidth = 22;
+// Every key of a name-ordered list is the name-wide text at offset 8 (Name, or Order for VAT
+// rates).
 
 // The first chunk is small (most lists hold a handful of entries); chunks then double until they
 // reach the size of one huge page, and go on doubling in whole, aligned huge pages up to a limit.
@@ -88,7 +88,7 @@ std::string LowerKey(std::string_view text) {
 }
 
 std::string_view KeyText(const RecordImage& image) {
-    return FieldText(image.key(), kKeyWidth);
+    return FieldText(image.key(), kNameWidth);
 }
 
 struct KeyHash {
@@ -355,7 +355,7 @@ RecordNode* RecordList::FindOrCreate(std::string_view name) {
     default:
         return nullptr;
     }
-    SetField(reinterpret_cast<char*>(image.bytes + 8), kKeyWidth, name);
+    SetField(reinterpret_cast<char*>(image.bytes + 8), kNameWidth, name);
     return InsertAlphabetically(image);
 }
 
@@ -372,7 +372,7 @@ RecordNode* RecordList::Create(std::string_view text) {
     }
     RecordImage image{};
     image.prefix.type = type_;
-    SetField(reinterpret_cast<char*>(image.bytes + 8), kKeyWidth, text);
+    SetField(reinterpret_cast<char*>(image.bytes + 8), kNameWidth, text);
     return InsertAlphabetically(image);
 }
 

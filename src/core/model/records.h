@@ -27,6 +27,27 @@ enum AmountTypeValue : int32_t { AMOUNT_DEBIT = 0, AMOUNT_CREDIT = 1 };
 
 enum VatKind : uint8_t { VAT_ORDINARY = 0, VAT_NOT_APPLICABLE = 1, VAT_SPECIFIC = 2 };
 
+// AccountRecord::AccountType: the index into the account types list.
+enum AccountKind : int32_t {
+    ACCOUNT_BANK = 0,
+    ACCOUNT_CASH = 1,
+    ACCOUNT_EXPENSES = 2,
+    ACCOUNT_CIS = 3,
+    ACCOUNT_SALARY = 4,
+};
+
+// CategoryRecord::CategoryType: the index into the category types list.
+enum CategoryKind : int32_t {
+    CATEGORY_INTERNAL = 0,
+    CATEGORY_INCOME = 1,
+    CATEGORY_EXPENSE = 2,
+    CATEGORY_VAT = 3,
+};
+
+// The width of every name field (accounts, categories, payees, a VAT rate's order key, and the
+// names a regular transaction stores), its terminating zero included.
+constexpr std::size_t kNameWidth = 22;
+
 struct RecordNode;
 
 // The settings held in record 1 at offsets 8-127.
@@ -64,7 +85,7 @@ struct HeaderRecord {
 struct AccountRecord {
     int32_t recno;
     int32_t type;
-    char Name[22];
+    char Name[kNameWidth];
     char Comment[34];
     int32_t AccountType;
     uint8_t CanReconcile;
@@ -81,7 +102,7 @@ struct AccountRecord {
 struct CategoryRecord {
     int32_t recno;
     int32_t type;
-    char Name[22];
+    char Name[kNameWidth];
     char Comment[34];
     int32_t CategoryType;
     uint8_t ExclInCashFlow;
@@ -93,8 +114,8 @@ struct CategoryRecord {
 struct PayeeRecord {
     int32_t recno;
     int32_t type;
-    char Name[22];
-    char DefaultCategory[22];
+    char Name[kNameWidth];
+    char DefaultCategory[kNameWidth];
     uint8_t reserved52[9];
     uint8_t ECCustomer;
     uint8_t SpecialInternal;
@@ -104,7 +125,7 @@ struct PayeeRecord {
 struct VatRateRecord {
     int32_t recno;
     int32_t type;
-    char Order[22];
+    char Order[kNameWidth];
     char Comment[32];
     char DisplayAs[26];
     double Percentage;
@@ -118,9 +139,9 @@ struct RegularTransactionRecord {
     int32_t type;
     int32_t last_executed;
     int32_t frequency;
-    char account[22];
-    char payee[22];
-    char category[22];
+    char account[kNameWidth];
+    char payee[kNameWidth];
+    char category[kNameWidth];
     char Comment[34];
     int32_t AmountType;
     double GrossAmount;
@@ -152,9 +173,9 @@ struct StoredTransactionRecord {
     int32_t recno;
     int32_t type;
     int32_t tx_date;
-    char account[22];
-    char payee[22];
-    char category[22];
+    char account[kNameWidth];
+    char payee[kNameWidth];
+    char category[kNameWidth];
     char Comment[38];
     uint8_t Reconciled;
     uint8_t reserved117[3];

@@ -3,6 +3,8 @@
 // prints, and tests record.
 #pragma once
 
+#include "core/runtime/trace.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,16 @@ class UserPort {
 public:
     virtual ~UserPort() = default;
 
-    virtual void ShowStatus(std::string_view text) = 0;
+    // Every status text passes here: traced when the status switch is on, so that the exit dump
+    // shows what the user saw, then shown by the window or tool.
+    void ShowStatus(std::string_view text) {
+        if (kem_status_switch) {
+            std::string line = "ShowStatus ";
+            line.append(text);
+            kem_trace(KEM_FAC_APP, line.c_str());
+        }
+        PutStatus(text);
+    }
     // "*** ERROR ***" box with an error icon and OK and Cancel; true when the user chose OK.
     virtual bool ShowError(std::string_view message) = 0;
     // A question with Yes, No and Cancel under the given caption.
@@ -25,9 +36,11 @@ public:
     // The unsaved-changes marker: memory holds changes that the file does not.
     void MarkUnsaved() { SetUnsaved(true); }
     void ClearUnsaved() { SetUnsaved(false); }
-    bool Unsaved() const { return unsaved_; }
+    [[nodiscard]] bool Unsaved() const { return unsaved_; }
 
 protected:
+    // The status line itself (status-bar field, standard error, a recorder).
+    virtual void PutStatus(std::string_view text) = 0;
     virtual void OnUnsavedChanged(bool /*unsaved*/) {}
 
 private:

@@ -96,7 +96,7 @@ int32_t Report::DoReportCashflowSummary() {
     Write("\tINFLOW" + headings);
     EndBold();
     LineEnd();
-    const Totals income = listCategories(1);
+    const Totals income = listCategories(CATEGORY_INCOME);
     BeginBold();
     Write("\t\t" + AmountCell(income.gross) + AmountCell(income.net) + AmountCell(income.vat));
     EndBold();
@@ -107,7 +107,7 @@ int32_t Report::DoReportCashflowSummary() {
     Write("\tOUTFLOW" + headings);
     EndBold();
     LineEnd();
-    const Totals expense = listCategories(2);
+    const Totals expense = listCategories(CATEGORY_EXPENSE);
     BeginBold();
     Write("\t\t" + AmountCell(-expense.gross) + AmountCell(-expense.net) +
           AmountCell(-expense.vat));
@@ -127,7 +127,82 @@ int32_t Report::DoReportCashflowSummary() {
     return 0;
 }
 
-int32_t Report::DoReportTransaction(int32_t mode) {
+namespace {
+
+// What a line of the transaction detail needs, copied during the walk so that writing the lines
+// in bucket order does not jump about the transaction list.
+struct DetailRow {
+    uint32_t account;
+    uint32_t category;
+    kem_day_t date;
+    int32_t amountType;
+    const RecordNode* payee;
+    double gross;
+    double vat;
+    uint64_t Bucket(uint64_t categories) const { return account * categories + category; }
+};
+
+// The listed accounts and categories, each with its index and its text cell.
+struct DetailColumns {
+    std::unordered_map<const RecordNode*, uint32_t> accountIndex;
+    std::unordered_map<const RecordNode*, uint32_t> categoryIndex;
+    std::vector<std::string> accountCells;
+    std::vector<std::string> categoryCells;
+};
+
+// The rows of the period in report order: by account, then category, each in list order, and
+// by date within each pair. One walk puts each transaction into its (account, category) bucket;
+// a stable counting sort by bucket then gives exactly that order.
+std::vector<DetailRow> DetailRows(const DataSet& data, const DetailColumns& columns) {
+    const Options& o = data.options;
+    std::vector<DetailRow> rows;
+    rows.reserve(data.transactions.Size());
+    const RecordNode* lastAccount = nullptr;
+    const RecordNode* lastCategory = nullptr;
+    uint32_t accountAt = 0;
+    uint32_t categoryAt = 0;
+    for (const RecordNode* n = data.transactions.First(); n; n = n->next) {
+        if (n->image.type() != REC_TRANSACTION) continue;
+        const TransactionRecord& tx = Tx(n);
+        if (!InPeriod(tx, o.YearStart, o.YearEnd) || !IsLive(tx.payee, REC_PAYEE)) continue;
+        if (tx.account != lastAccount || !lastAccount) {
+            auto a = columns.accountIndex.find(tx.account);
+            if (a == columns.accountIndex.end()) continue;
+            lastAccount = tx.account;
+            accountAt = a->second;
+        }
+        if (tx.category != lastCategory || !lastCategory) {
+            auto c = columns.categoryIndex.find(tx.category);
+            if (c == columns.categoryIndex.end()) continue;
+            lastCategory = tx.category;
+            categoryAt = c->second;
+        }
+        rows.push_back(DetailRow{accountAt, categoryAt, tx.tx_date, tx.AmountType, tx.payee,
+                                 tx.GrossAmount, tx.VatAmount});
+    }
+
+    const uint64_t categories = columns.categoryCells.size();
+    const uint64_t buckets = columns.accountCells.size() * categories;
+    if (buckets > 4 * static_cast<uint64_t>(rows.size()) + 4096) {
+        std::stable_sort(rows.begin(), rows.end(), [categories](const auto& x, const auto& y) {
+            return x.Bucket(categories) < y.Bucket(categories);
+        });
+        return rows;
+    }
+    std::vector<std::size_t> next(buckets + 1, 0);
+    for (const DetailRow& r : rows)
+        ++next[r.Bucket(categories) + 1];
+    for (uint64_t b = 1; b <= buckets; ++b)
+        next[b] += next[b - 1];
+    std::vector<DetailRow> sorted(rows.size());
+    for (const DetailRow& r : rows)
+        sorted[next[r.Bucket(categories)]++] = r;
+    return sorted;
+}
+
+} // namespace
+
+int32_t Report::DoReportTransaction(ReportMode mode) {
     kem_app_trace(kReportsSwitch, "Report::DoReportTransaction");
     if (mode != TransactionsView && mode != TransactionsTab && mode != TransactionsExcel)
         return KEM_S_INVALID_CALL;
@@ -145,103 +220,20 @@ int32_t Report::DoReportTransaction(int32_t mode) {
     }
 
     InitReport("Transaction Details Report");
+    Out().Heading("   dd/mm/yy\tAccount\tTo/From\tWhat For" + HeadingCell("Gross") +
+                  HeadingCell("Nett") + HeadingCell("VAT"));
 
-    const std::string heading = "   dd/mm/yy\tAccount\tTo/From\tWhat For" + HeadingCell("Gross") +
-                                HeadingCell("Nett") + HeadingCell("VAT");
-    if (mode == TransactionsView) {
-        BeginBold();
-        Write(heading);
-        EndBold();
-        LineEnd();
-    } else if (mode == TransactionsTab) {
-        FileLine(heading);
-    } else {
-        SheetHeading(heading);
-        SheetNextRow();
-    }
-
-    // Every account is listed with its categories in list order and, within each pair, the
-    // transactions by date. One walk puts each transaction into its (account, category) bucket;
-    // a stable counting sort by bucket then gives exactly that order.
-    std::unordered_map<const RecordNode*, uint32_t> accountIndex;
-    std::unordered_map<const RecordNode*, uint32_t> categoryIndex;
-    std::vector<std::string> accountCells;
-    std::vector<std::string> categoryCells;
+    DetailColumns columns;
     for (const RecordNode* a = data_.accounts.First(); a; a = a->next) {
         if (!Included(a, REC_ACCOUNT)) continue;
-        accountIndex.emplace(a, static_cast<uint32_t>(accountCells.size()));
-        accountCells.push_back(TextCell(FieldText(a->image.account.Name)));
+        columns.accountIndex.emplace(a, static_cast<uint32_t>(columns.accountCells.size()));
+        columns.accountCells.push_back(TextCell(FieldText(a->image.account.Name)));
     }
     for (const RecordNode* c = data_.categories.First(); c; c = c->next) {
         if (!Included(c, REC_CATEGORY)) continue;
-        categoryIndex.emplace(c, static_cast<uint32_t>(categoryCells.size()));
-        categoryCells.push_back(TextCell(FieldText(c->image.category.Name)));
+        columns.categoryIndex.emplace(c, static_cast<uint32_t>(columns.categoryCells.size()));
+        columns.categoryCells.push_back(TextCell(FieldText(c->image.category.Name)));
     }
-
-    // What a line needs, copied during the walk so that writing the lines in bucket order does
-    // not jump about the transaction list.
-    struct Row {
-        uint32_t account;
-        uint32_t category;
-        kem_day_t date;
-        int32_t amountType;
-        const RecordNode* payee;
-        double gross;
-        double vat;
-        uint64_t Bucket(uint64_t categories) const { return account * categories + category; }
-    };
-    std::vector<Row> rows;
-    rows.reserve(data_.transactions.Size());
-    const uint64_t categories = categoryCells.size();
-    const RecordNode* lastAccount = nullptr;
-    const RecordNode* lastCategory = nullptr;
-    uint32_t accountAt = 0;
-    uint32_t categoryAt = 0;
-    for (const RecordNode* n = data_.transactions.First(); n; n = n->next) {
-        if (n->image.type() != REC_TRANSACTION) continue;
-        const TransactionRecord& tx = Tx(n);
-        if (!InPeriod(tx, o.YearStart, o.YearEnd) || !IsLive(tx.payee, REC_PAYEE)) continue;
-        if (tx.account != lastAccount || !lastAccount) {
-            auto a = accountIndex.find(tx.account);
-            if (a == accountIndex.end()) continue;
-            lastAccount = tx.account;
-            accountAt = a->second;
-        }
-        if (tx.category != lastCategory || !lastCategory) {
-            auto c = categoryIndex.find(tx.category);
-            if (c == categoryIndex.end()) continue;
-            lastCategory = tx.category;
-            categoryAt = c->second;
-        }
-        rows.push_back(Row{accountAt, categoryAt, tx.tx_date, tx.AmountType, tx.payee,
-                           tx.GrossAmount, tx.VatAmount});
-    }
-    const uint64_t buckets = accountCells.size() * categories;
-    if (buckets <= 4 * static_cast<uint64_t>(rows.size()) + 4096) {
-        std::vector<std::size_t> next(buckets + 1, 0);
-        for (const Row& r : rows)
-            ++next[r.Bucket(categories) + 1];
-        for (uint64_t b = 1; b <= buckets; ++b)
-            next[b] += next[b - 1];
-        std::vector<Row> sorted(rows.size());
-        for (const Row& r : rows)
-            sorted[next[r.Bucket(categories)]++] = r;
-        rows.swap(sorted);
-    } else {
-        std::stable_sort(rows.begin(), rows.end(), [categories](const Row& x, const Row& y) {
-            return x.Bucket(categories) < y.Bucket(categories);
-        });
-    }
-
-    // The blank line that follows each account with rows.
-    auto endAccount = [&] {
-        if (mode == TransactionsView)
-            LineEnd();
-        else if (mode == TransactionsTab)
-            FileLine(" ");
-        else
-            SheetNextRow();
-    };
 
     // Dates and payees repeat: each cell is made once.
     std::unordered_map<kem_day_t, std::string> dateCells;
@@ -249,8 +241,9 @@ int32_t Report::DoReportTransaction(int32_t mode) {
     std::string line;
     std::string amounts;
     uint32_t account = UINT32_MAX;
-    for (const Row& row : rows) {
-        if (account != UINT32_MAX && row.account != account) endAccount();
+    for (const DetailRow& row : DetailRows(data_, columns)) {
+        // A blank line follows each account with rows.
+        if (account != UINT32_MAX && row.account != account) Out().EndGroup();
         account = row.account;
 
         auto date = dateCells.find(row.date);
@@ -260,9 +253,9 @@ int32_t Report::DoReportTransaction(int32_t mode) {
             payee = payeeCells.emplace(row.payee, TextCell(FieldText(row.payee->image.payee.Name)))
                         .first;
         line.assign(date->second);
-        line += accountCells[row.account];
+        line += columns.accountCells[row.account];
         line += payee->second;
-        line += categoryCells[row.category];
+        line += columns.categoryCells[row.category];
 
         const bool debit = row.amountType != AMOUNT_CREDIT;
         const double sign = debit ? -1.0 : 1.0;
@@ -270,22 +263,9 @@ int32_t Report::DoReportTransaction(int32_t mode) {
         AppendAmountCell(amounts, sign * row.gross);
         AppendAmountCell(amounts, sign * (row.gross - row.vat));
         AppendAmountCell(amounts, sign * row.vat);
-        if (mode == TransactionsView) {
-            Write(line);
-            if (debit) BeginRed();
-            Write(amounts);
-            if (debit) EndRed();
-            LineEnd();
-        } else if (mode == TransactionsTab) {
-            line += amounts;
-            FileLine(line);
-        } else {
-            SheetRow(line, false);
-            SheetRow(amounts, debit);
-            SheetNextRow();
-        }
+        Out().Row(line, amounts, debit);
     }
-    if (account != UINT32_MAX) endAccount();
+    if (account != UINT32_MAX) Out().EndGroup();
 
     EndReport();
     return 0;

@@ -1,13 +1,14 @@
 #include "core/reports/report.h"
 
 #include "core/database/books.h"
+#include "core/runtime/platform/os_paths.h"
+#include "core/runtime/status.h"
 #include "core/runtime/trace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <sys/stat.h>
 
 namespace {
 constexpr int kReportsSwitch = 6;
@@ -61,6 +62,23 @@ std::size_t FormatAmount(char* out, std::size_t size, double amount) {
     return length < 0 ? 0 : std::min(static_cast<std::size_t>(length), size - 1);
 }
 
+std::string AmountText(double amount) {
+    char text[32];
+    const std::size_t length = FormatAmount(text, sizeof text, amount);
+    if (length < sizeof text - 1) return std::string(text, length);
+    // A number too long for the short buffer (the largest double has 309 digits).
+    const int needed = std::snprintf(nullptr, 0, "%.2f", amount);
+    if (needed <= 0) return "0.00";
+    std::string big(static_cast<std::size_t>(needed), '\0');
+    std::snprintf(big.data(), big.size() + 1, "%.2f", amount);
+    return big;
+}
+
+std::string VatLineValue(const VatNumbers& numbers, int line) {
+    if (line <= 5) return AmountText(numbers[line]);
+    return std::to_string(VatWholeNumber(numbers[line]));
+}
+
 long long VatWholeNumber(double value) {
     // Truncated toward zero; held in 64 bits so that large yearly totals cannot overflow.
     if (std::isnan(value)) return 0;
@@ -71,7 +89,8 @@ long long VatWholeNumber(double value) {
 }
 
 Report::Report(DataSet& data, UserPort& port, std::string programFolder)
-    : data_(data), port_(port), programFolder_(std::move(programFolder)) {}
+    : data_(data), port_(port), programFolder_(std::move(programFolder)),
+      destination_(WindowDestination(nullptr)) {}
 
 Report::Report(Books& books) : Report(books.data, books.port, books.programFolder) {}
 
@@ -117,15 +136,6 @@ void Report::EndRed() {
 void Report::FileLine(std::string_view text) {
     if (tabFile_) tabFile_->WriteLine(text);
 }
-void Report::SheetRow(std::string_view line, bool red) {
-    if (sheet_) sheet_->ExcelWriteRow(line, red);
-}
-void Report::SheetHeading(std::string_view line) {
-    if (sheet_) sheet_->ExcelWriteHeading(line);
-}
-void Report::SheetNextRow() {
-    if (sheet_) sheet_->ExcelNextRow();
-}
 
 // ---- cells ----------------------------------------------------------------------------------
 
@@ -170,10 +180,8 @@ std::string Report::HeadingCell(std::string_view text) {
 }
 
 void Report::AppendAmountCell(std::string& out, double amount) {
-    char text[64];
-    const std::size_t length = FormatAmount(text, sizeof text, amount);
     out += '\t';
-    AppendPadded(out, std::string_view(text, length));
+    AppendPadded(out, AmountText(amount));
 }
 
 std::string Report::AmountCell(double amount) {
@@ -240,9 +248,8 @@ std::string Report::WorkbookFileName(const std::string& reportsFolder, std::stri
     std::string base = reportsFolder + "/" + std::string(name) + "_" +
                        kem_format_date(kem_today(), "YYYY-NN-DD") + stamp;
     std::string path = base + ".xlsx";
-    struct stat st;
     // Two exports within a second each keep their own workbook.
-    for (int n = 2; ::stat(path.c_str(), &st) == 0; ++n)
+    for (int n = 2; kem_os_path_taken(path.c_str()); ++n)
         path = base + "_" + std::to_string(n) + ".xlsx";
     return path;
 }
@@ -251,7 +258,9 @@ std::string Report::WorkbookFileName(const std::string& reportsFolder, std::stri
 
 void Report::InitReport(std::string_view title) {
     kem_app_trace(kReportsSwitch, "Report::InitReport");
+    outputStatus_ = 0;
     if (WindowMode()) {
+        destination_ = WindowDestination(sink_);
         if (!sink_) return;
         sink_->BeginReport(tabStops_);
         sink_->BeginLeftAlign();
@@ -271,7 +280,10 @@ void Report::InitReport(std::string_view title) {
     }
     if (FileMode()) {
         tabFile_ = std::make_unique<TabFile>(port_);
-        if (!tabFile_->OpenOutput(outputPath_)) {
+        const bool open = tabFile_->OpenOutput(outputPath_);
+        destination_ = FileDestination(open ? tabFile_.get() : nullptr);
+        if (!open) {
+            outputStatus_ = KEM_S_FILE_ACCESS;
             port_.ShowStatus("Failed to Create  " + outputPath_);
             return;
         }
@@ -283,13 +295,19 @@ void Report::InitReport(std::string_view title) {
     if (SpreadsheetMode()) {
         sheet_ = std::make_unique<Spreadsheet>(port_);
         outputPath_ = WorkbookFileName(ReportsFolder(), workbookName_);
-        if (sheet_->ExcelStart(outputPath_, description_, title) != 0)
+        const bool started = sheet_->ExcelStart(outputPath_, description_, title) == 0;
+        destination_ = SheetDestination(started ? sheet_.get() : nullptr);
+        if (!started) {
+            outputStatus_ = KEM_S_FILE_ACCESS;
             port_.ShowStatus("Failed to Start Excel");
+        }
+        return;
     }
 }
 
 void Report::EndReport() {
     kem_app_trace(kReportsSwitch, "Report::EndReport");
+    destination_ = WindowDestination(nullptr);
     if (WindowMode()) {
         if (sink_) sink_->EndReport();
         return;
@@ -300,35 +318,37 @@ void Report::EndReport() {
         const bool ok = tabFile_->Close();
         // A file that could not be written whole keeps the error on the status line.
         if (wasOpen && ok) port_.ShowStatus(outputPath_ + " Generated ok ");
+        if (!ok) outputStatus_ = KEM_S_FILE_ACCESS;
         tabFile_.reset();
         return;
     }
     if (SpreadsheetMode() && sheet_) {
-        if (sheet_->Started()) sheet_->ExcelFinish();
+        if (sheet_->Started() && !sheet_->ExcelFinish()) outputStatus_ = KEM_S_FILE_ACCESS;
         sheet_.reset();
     }
 }
 
 // ---- menu commands ---------------------------------------------------------------------------
 
-void Report::OnMenuSaveTabbed() {
+int32_t Report::OnMenuSaveTabbed() {
     kem_app_trace(kReportsSwitch, "Report::OnMenuSaveTabbed");
-    if (mode_ == TransactionsView) {
-        DoReportTransaction(TransactionsTab);
-        mode_ = TransactionsView;
-    } else if (mode_ == VatSummaryView) {
-        DoVATSummaryReport(VatSummaryTab);
-        mode_ = VatSummaryView;
-    }
+    return Rebuild(TransactionsView, TransactionsTab, VatSummaryView, VatSummaryTab);
 }
 
-void Report::OnMenuSaveExcel() {
+int32_t Report::OnMenuSaveExcel() {
     kem_app_trace(kReportsSwitch, "Report::OnMenuSaveExcel");
-    if (mode_ == TransactionsView) {
-        DoReportTransaction(TransactionsExcel);
-        mode_ = TransactionsView;
-    } else if (mode_ == VatDetailView) {
-        DoVATDetailReport(VatDetailExcel);
-        mode_ = VatDetailView;
+    return Rebuild(TransactionsView, TransactionsExcel, VatDetailView, VatDetailExcel);
+}
+
+int32_t Report::Rebuild(ReportMode shown1, ReportMode as1, ReportMode shown2, ReportMode as2) {
+    const ReportMode shown = mode_;
+    int32_t status = 0;
+    if (shown == shown1 || shown == shown2) {
+        const ReportMode as = shown == shown1 ? as1 : as2;
+        status = as == TransactionsTab || as == TransactionsExcel ? DoReportTransaction(as)
+                 : as == VatSummaryTab                            ? DoVATSummaryReport(as)
+                                                                  : DoVATDetailReport(as);
+        mode_ = shown;
     }
+    return status != 0 ? status : outputStatus_;
 }

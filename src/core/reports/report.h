@@ -51,8 +51,15 @@ extern const char* const kVatLineLabels[11];
 // amount as "%.2f" would write it into out (size bytes), except that -0.00 is 0.00; the length.
 std::size_t FormatAmount(char* out, std::size_t size, double amount);
 
+// The same text of any size, with no buffer of ours to outgrow.
+std::string AmountText(double amount);
+
 // A line value of 6 to 10 as the whole number shown and passed on (truncated toward zero).
 long long VatWholeNumber(double value);
+
+// Line 1 to 10 of the VAT return exactly as the VAT summary shows it and DADOzuvide receives it:
+// lines 1 to 5 with two decimals, lines 6 to 10 in whole pounds.
+std::string VatLineValue(const VatNumbers& numbers, int line);
 
 class Report {
 public:
@@ -67,21 +74,23 @@ public:
     void SetSink(ReportSink* sink);
 
     // ---- the reports; each returns status 0 ----
-    int32_t DoReportCashflowSummary();
-    int32_t DoReportTransaction(int32_t mode); // 2, 5 or 6
-    void GetTheNumbers(VatNumbers& numbers);   // for QuarterStart to QuarterEnd
-    int32_t DoVATSummaryReport(int32_t mode);  // 3 or 7
-    int32_t DoVATDetailReport(int32_t mode);   // 4 or 8
+    [[nodiscard]] int32_t DoReportCashflowSummary();
+    [[nodiscard]] int32_t DoReportTransaction(ReportMode mode); // 2, 5 or 6
+    void GetTheNumbers(VatNumbers& numbers);                    // for QuarterStart to QuarterEnd
+    [[nodiscard]] int32_t DoVATSummaryReport(ReportMode mode);  // 3 or 7
+    [[nodiscard]] int32_t DoVATDetailReport(ReportMode mode);   // 4 or 8
 
     // ---- the window's menu commands ----
     // Rebuild the report shown as a tab-delimited file (transaction detail, VAT summary) or a
     // workbook (transaction detail, VAT detail); anything else does nothing.
-    void OnMenuSaveTabbed();
-    void OnMenuSaveExcel();
+    // 0, or the status of the file or workbook that could not be written (the status line says
+    // which).
+    [[nodiscard]] int32_t OnMenuSaveTabbed();
+    [[nodiscard]] int32_t OnMenuSaveExcel();
     // Hands the VAT return for QuarterStart to QuarterEnd to DADOzuvide in the program folder.
     // Does not wait for it unless exitStatus is given; then it waits and stores the program's exit
     // status there. 0, or the error number when the program could not be started.
-    int32_t OnVatSubmit(int* exitStatus = nullptr);
+    [[nodiscard]] int32_t OnVatSubmit(int* exitStatus = nullptr);
     // The parameter text handed to DADOzuvide.
     static std::string SubmitParameters(const VatNumbers& numbers);
 
@@ -101,14 +110,17 @@ public:
     void SetTabStops(std::vector<int32_t> tabStops) { tabStops_ = std::move(tabStops); }
 
     // ---- state, for the window and the command-line tool ----
-    int32_t Mode() const { return mode_; }
-    void SetMode(int32_t mode) { mode_ = mode; }
+    ReportMode Mode() const { return mode_; }
+    void SetMode(ReportMode mode) { mode_ = mode; }
     const std::string& Description() const { return description_; }
     const std::vector<int32_t>& TabStops() const { return tabStops_; }
     const std::string& WindowTitle() const { return windowTitle_; }
     const ReportMenus& Menus() const { return menus_; }
     // The tab-delimited file or workbook of the last file or spreadsheet run.
     const std::string& OutputPath() const { return outputPath_; }
+    // 0 when the last run's destination took the whole report; the status line says what went
+    // wrong otherwise.
+    [[nodiscard]] int32_t OutputStatus() const { return outputStatus_; }
 
     std::string ReportsFolder() const { return programFolder_ + "/Reports"; }
     static std::string TransactionsFileName(const std::string& reportsFolder, kem_day_t yearEnd);
@@ -121,6 +133,8 @@ private:
     bool FileMode() const { return mode_ == TransactionsTab || mode_ == VatSummaryTab; }
     bool SpreadsheetMode() const { return mode_ == TransactionsExcel || mode_ == VatDetailExcel; }
 
+    // Rebuilds the report shown in mode shown1 as as1, or the one shown in shown2 as as2.
+    int32_t Rebuild(ReportMode shown1, ReportMode as1, ReportMode shown2, ReportMode as2);
     void SetWindowTitle(std::string_view title);
     void EnableMenus(bool saveTabbed, bool saveExcel, bool submit);
     // Text runs of the window modes; nothing without a sink.
@@ -133,18 +147,17 @@ private:
     // A description for file and spreadsheet runs whose period no window run has described.
     void EnsureDescription(kem_day_t firstDay, kem_day_t lastDay);
     int TextWidth(std::string_view text);
-    // Output of the file and spreadsheet modes; nothing when the destination failed to start.
+    // Where the lines of the current run go; valid from InitReport to EndReport.
+    ReportDestination& Out() { return *destination_; }
+    // A line of the file mode; nothing when the file failed to open.
     void FileLine(std::string_view text);
-    void SheetRow(std::string_view line, bool red);
-    void SheetHeading(std::string_view line);
-    void SheetNextRow();
 
     DataSet& data_;
     UserPort& port_;
     std::string programFolder_;
     ReportSink* sink_ = nullptr;
 
-    int32_t mode_ = 0;
+    ReportMode mode_ = ReportMode{};
     std::string description_;
     kem_day_t describedFirst_ = 0;
     kem_day_t describedLast_ = 0;
@@ -152,10 +165,12 @@ private:
     std::string windowTitle_ = "Plain Ledger Bookkeeper Report";
     ReportMenus menus_;
     std::string outputPath_;
+    int32_t outputStatus_ = 0;
     std::string workbookName_;
     int tenZerosWidth_ = -1;
     int blankWidth_ = -1;
 
     std::unique_ptr<TabFile> tabFile_;
     std::unique_ptr<Spreadsheet> sheet_;
+    std::unique_ptr<ReportDestination> destination_;
 };

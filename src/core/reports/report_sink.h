@@ -1,10 +1,12 @@
 // Where a report shown "in the window" goes: text runs, line ends and the styles around them.
 // The report window implements this on its rich-text control; the command-line tool uses the
-// plain-text sink. The file and spreadsheet destinations are the report's own (tab_file.h,
-// spreadsheet.h).
+// plain-text sink. Beside it, the destinations: what a line of a report is (headings, a row, its
+// totals), written once by a builder and laid out for the window, the tab-delimited file
+// (tab_file.h) or the workbook (spreadsheet.h) of the report's mode.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -63,3 +65,28 @@ private:
     std::ostream& out_;
     std::string line_;
 };
+
+class TabFile;
+class Spreadsheet;
+
+class ReportDestination {
+public:
+    virtual ~ReportDestination() = default;
+
+    // The column headings of a table.
+    virtual void Heading(std::string_view headings) = 0;
+    // A section's name over the column headings of its table.
+    virtual void SectionHeading(std::string_view name, std::string_view headings) = 0;
+    // One row: the descriptive cells, then the amount cells (in red when asked).
+    virtual void Row(std::string_view description, std::string_view amounts, bool red) = 0;
+    // A line of totals under a table.
+    virtual void Totals(std::string_view line) = 0;
+    // The space that closes a group of rows (the rows of one account).
+    virtual void EndGroup() = 0;
+};
+
+// Each destination drops its lines when given nothing to write to (a file or workbook that could
+// not be started, a report without a window).
+std::unique_ptr<ReportDestination> WindowDestination(ReportSink* sink);
+std::unique_ptr<ReportDestination> FileDestination(TabFile* file);
+std::unique_ptr<ReportDestination> SheetDestination(Spreadsheet* sheet);

@@ -1,9 +1,10 @@
 #include "core/reports/spreadsheet.h"
 
 #include "core/model/records.h"
+#include "core/runtime/platform/os_paths.h"
+#include "core/runtime/platform/posix_files.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -74,9 +75,8 @@ int Spreadsheet::ExcelStart(const std::string& path, std::string_view descriptio
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
         const std::string folder = path.substr(0, slash);
-        struct stat st;
-        if (::stat(folder.c_str(), &st) != 0) ::mkdir(folder.c_str(), 0777);
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -2;
+        if (!kem_os_path_taken(folder.c_str())) kem_os_mkdir(folder.c_str());
+        if (!kem_os_leads_to_folder(folder.c_str())) return -2;
     }
     // Rows are written strictly downwards, so each can go to disk as soon as it is complete.
     lxw_workbook_options options = {};

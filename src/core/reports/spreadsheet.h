@@ -32,7 +32,8 @@ public:
     // Starts a new workbook to be saved as path (its folder is created when missing), writes the
     // description and the title and puts the cursor on A5. 0, or -2 when the workbook cannot be
     // started; the rows that follow are then dropped.
-    int ExcelStart(const std::string& path, std::string_view description, std::string_view title);
+    [[nodiscard]] int ExcelStart(const std::string& path, std::string_view description,
+                                 std::string_view title);
     // Makes the range of cells current (columns 'A' to 'Z', rows from 1).
     void ExcelSetRange(char firstColumn, int32_t firstRow, char lastColumn, int32_t lastRow);
     // Writes the cells of the line from the cursor on and moves the cursor past them, so that a
@@ -42,9 +43,9 @@ public:
     void ExcelNextRow();
     // Saves the workbook, asks the desktop to open it and says "All done.". A workbook that
     // cannot be saved is reported as an error instead.
-    bool ExcelFinish();
+    [[nodiscard]] bool ExcelFinish();
 
-    bool Started() const { return workbook_ != nullptr; }
+    [[nodiscard]] bool Started() const { return workbook_ != nullptr; }
     const std::string& Path() const { return path_; }
     // The cursor's column as its letter ('A' is the first); row from 1.
     char CursorColumn() const { return static_cast<char>('A' + column_); }

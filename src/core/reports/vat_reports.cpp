@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int kReportsSwitch = 6;
-constexpr int32_t kIncome = 1;
-constexpr int32_t kExpense = 2;
 
 // At least one penny. Amounts are differences of doubles (0.03 - 0.02 is 0.00999...), so a penny
 // that arithmetic left a hair short still counts.
@@ -59,12 +57,12 @@ void Report::GetTheNumbers(VatNumbers& numbers) {
         const bool credit = tx.AmountType == AMOUNT_CREDIT;
         const bool ec = tx.payee->image.payee.ECCustomer != 0;
         const int32_t type = tx.category->image.category.CategoryType;
-        if (type == kIncome) {
+        if (type == CATEGORY_INCOME) {
             const double sign = credit ? 1.0 : -1.0;
             if (ec) numbers[8] += sign * net;
             numbers[6] += sign * net;
             if (AtLeastPenny(tx.VatAmount)) numbers[1] += sign * tx.VatAmount;
-        } else if (type == kExpense) {
+        } else if (type == CATEGORY_EXPENSE) {
             const double sign = credit ? -1.0 : 1.0;
             if (ec) numbers[9] += sign * net;
             numbers[7] += sign * net;
@@ -87,7 +85,7 @@ void Report::GetTheNumbers(VatNumbers& numbers) {
     numbers[10] = numbers[8] - numbers[9];
 }
 
-int32_t Report::DoVATSummaryReport(int32_t mode) {
+int32_t Report::DoVATSummaryReport(ReportMode mode) {
     kem_app_trace(kReportsSwitch, "Report::DoVATSummaryReport");
     if (mode != VatSummaryView && mode != VatSummaryTab) return KEM_S_INVALID_CALL;
     SetWindowTitle("TAVO - VAT Summary Report");
@@ -107,8 +105,8 @@ int32_t Report::DoVATSummaryReport(int32_t mode) {
 
     InitReport("VAT Summary Report");
     for (int line = 1; line <= 10; ++line) {
-        std::string text = std::to_string(line) + "\t" + kVatLineLabels[line];
-        text += line <= 5 ? AmountCell(numbers[line]) : IntegerCell(VatWholeNumber(numbers[line]));
+        std::string text = std::to_string(line) + "\t" + kVatLineLabels[line] + "\t";
+        AppendPadded(text, VatLineValue(numbers, line));
         if (mode == VatSummaryTab) {
             FileLine(text);
         } else if (line == 3 || line == 5) {
@@ -127,7 +125,7 @@ int32_t Report::DoVATSummaryReport(int32_t mode) {
     return 0;
 }
 
-int32_t Report::DoVATDetailReport(int32_t mode) {
+int32_t Report::DoVATDetailReport(ReportMode mode) {
     kem_app_trace(kReportsSwitch, "Report::DoVATDetailReport");
     if (mode != VatDetailView && mode != VatDetailExcel) return KEM_S_INVALID_CALL;
     SetWindowTitle("TAVO - VAT Details Report");
@@ -158,27 +156,19 @@ int32_t Report::DoVATDetailReport(int32_t mode) {
         const TransactionRecord& tx = Tx(n);
         const int32_t type = tx.category->image.category.CategoryType;
         const bool withVat = AtLeastPenny(tx.VatAmount);
-        const int section = withVat && type == kIncome ? 0 : withVat && type == kExpense ? 1 : 2;
+        const int section = withVat && type == CATEGORY_INCOME    ? 0
+                            : withVat && type == CATEGORY_EXPENSE ? 1
+                                                                  : 2;
         sections[section].rows.push_back(n);
     }
 
     for (const Section& section : sections) {
-        if (mode == VatDetailView) {
-            BeginBold();
-            Write(section.name);
-            LineEnd();
-            Write(heading);
-            EndBold();
-            LineEnd();
-        } else {
-            SheetRow(section.name, true);
-            SheetNextRow();
-            SheetHeading(heading);
-            SheetNextRow();
-        }
+        Out().SectionHeading(section.name, heading);
         double gross = 0;
         double net = 0;
         double vat = 0;
+        std::string description;
+        std::string amounts;
         for (const RecordNode* n : section.rows) {
             const TransactionRecord& tx = Tx(n);
             const bool credit = tx.AmountType == AMOUNT_CREDIT;
@@ -189,30 +179,14 @@ int32_t Report::DoVATDetailReport(int32_t mode) {
             gross += g;
             net += t;
             vat += v;
-            const std::string row = DateCell(tx.tx_date) +
-                                    TextCell(FieldText(tx.account->image.account.Name)) +
-                                    TextCell(FieldText(tx.payee->image.payee.Name)) +
-                                    TextCell(FieldText(tx.category->image.category.Name)) +
-                                    AmountCell(g) + AmountCell(t) + AmountCell(v);
-            if (mode == VatDetailView) {
-                Write(row);
-                LineEnd();
-            } else {
-                SheetRow(row, false);
-                SheetNextRow();
-            }
+            description = DateCell(tx.tx_date) +
+                          TextCell(FieldText(tx.account->image.account.Name)) +
+                          TextCell(FieldText(tx.payee->image.payee.Name)) +
+                          TextCell(FieldText(tx.category->image.category.Name));
+            amounts = AmountCell(g) + AmountCell(t) + AmountCell(v);
+            Out().Row(description, amounts, false);
         }
-        const std::string totals =
-            "\t\t\tTotals" + AmountCell(gross) + AmountCell(net) + AmountCell(vat);
-        if (mode == VatDetailView) {
-            BeginBold();
-            Write(totals);
-            EndBold();
-            LineEnd();
-        } else {
-            SheetRow(totals, true);
-            SheetNextRow();
-        }
+        Out().Totals("\t\t\tTotals" + AmountCell(gross) + AmountCell(net) + AmountCell(vat));
     }
 
     EndReport();

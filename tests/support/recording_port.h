@@ -9,7 +9,6 @@
 
 class RecordingPort : public UserPort {
 public:
-    void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
     bool ShowError(std::string_view message) override {
         errors.emplace_back(message);
         return true;
@@ -33,4 +32,7 @@ public:
     std::vector<std::string> openedDocuments;
     std::deque<Answer> answers; // scripted answers; Cancel once they run out
     int refreshes = 0;
+
+protected:
+    void PutStatus(std::string_view text) override { statuses.emplace_back(text); }
 };
