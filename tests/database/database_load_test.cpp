@@ -77,11 +77,13 @@ TEST_F(DatabaseTest, HeaderRefusalsShowTheirMessageAndKeepTheFileClosed) {
     }
 }
 
-TEST_F(DatabaseTest, UnreadableHeaderFailsWithoutMessage) {
+TEST_F(DatabaseTest, UnreadableHeaderSaysWhy) {
     WriteFile(Path(), {}, std::string(100, 'x'));
     auto b = NewBooks();
     EXPECT_FALSE(b->db.Open());
-    EXPECT_TRUE(b->port.errors.empty());
+    ASSERT_EQ(b->port.errors.size(), 1u);
+    EXPECT_NE(b->port.LastError().find("size (100 bytes) is not whole records"), std::string::npos)
+        << b->port.LastError();
 }
 
 TEST_F(DatabaseTest, SmallWindowSizeIsCorrectedOnOpen) {

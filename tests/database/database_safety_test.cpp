@@ -240,7 +240,7 @@ TEST_F(DatabaseTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
         EXPECT_EQ(said, std::to_string(EFBIG) + "|" + c.message + "|3|" +
                             std::to_string(SampleBooks(kTransactions).size()) + "|1");
         EXPECT_TRUE(ReadBytes(Path()) == oldBytes);
-        EXPECT_FALSE(std::filesystem::exists(Path() + ".saving"));
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"WODA.zubdb"});
     }
     auto b = Loaded();
     EXPECT_EQ(b->data.transactions.Size(), static_cast<std::size_t>(kTransactions));
@@ -249,14 +249,23 @@ TEST_F(DatabaseTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
 TEST_F(DatabaseTest, SaveThatCannotStartKeepsTheFileAndTheNumbers) {
     WriteFile(Path(), SampleBooks(10));
     const std::string oldBytes = ReadBytes(Path());
-    auto b = Loaded();
-    // Something that is no file sits where the new file would be written.
-    std::filesystem::create_directory(Path() + ".saving");
-    EXPECT_EQ(b->db.StoreFile(), EEXIST);
-    EXPECT_EQ(b->port.errors, std::vector<std::string>{"Error Storing Database File Header"});
+    // No descriptor is left for the new file.
+    std::string said = InChild(
+        [&](int out) {
+            Books b(folder);
+            if (!b.db.Open() || !b.db.Load()) _exit(2);
+            const int highest = dup(0);
+            close(highest);
+            rlimit rl{static_cast<rlim_t>(highest), static_cast<rlim_t>(highest)};
+            setrlimit(RLIMIT_NOFILE, &rl);
+            const int32_t status = b.db.StoreFile();
+            Say(out, std::to_string(status) + "|" + b.port.LastError() + "|" +
+                         std::to_string(b.data.accounts.First()->image.recno()));
+        },
+        [](pid_t, int) {});
+    EXPECT_EQ(said, std::to_string(EMFILE) + "|Error Storing Database File Header|3");
     EXPECT_EQ(ReadBytes(Path()), oldBytes);
-    EXPECT_EQ(b->data.accounts.First()->image.recno(), 3);
-    std::filesystem::remove(Path() + ".saving");
+    auto b = Loaded();
     EXPECT_EQ(b->db.StoreFile(), 0);
     EXPECT_EQ(b->data.accounts.First()->image.recno(), 2);
 }

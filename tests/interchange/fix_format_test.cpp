@@ -191,7 +191,8 @@ TEST_F(FixFormat, BackupThenRestoreIntoEmptyBooksGivesEverythingBack) {
     EXPECT_EQ(UseCount(got.accounts, "Bank"), 3);
     EXPECT_EQ(UseCount(got.categories, "Travel"), 2);
     EXPECT_EQ(UseCount(got.payees, "Undefined"), 2);
-    EXPECT_TRUE(port.Unsaved());
+    // The restored books are in the file already.
+    EXPECT_FALSE(port.Unsaved());
     EXPECT_EQ(port.refreshes, 1);
 }
 
@@ -220,24 +221,23 @@ TEST_F(FixFormat, RestoringIntoTheSameDataDoublesOnlyTransactions) {
     EXPECT_TRUE(std::filesystem::exists(books.BackupFolder() + "/WODA.zubdb_2024-03-15"));
 }
 
-TEST_F(FixFormat, RestoreForgetsRecordNumbersOfTheReplacedFile) {
+TEST_F(FixFormat, RestoreWritesOldAndRestoredRecordsInOneNewFile) {
     FillFixture(books.data);
     books.data.options.AutoSaveManualEntries = 1;
     ASSERT_TRUE(books.db.Create(books.data.options));
     ASSERT_EQ(books.db.StoreFile(), 0);
-    ASSERT_NE(books.data.transactions.First()->image.recno(), 0);
     const std::string path = Backup(books);
 
     ASSERT_EQ(RestoreFix(books, path), 0);
-    EXPECT_EQ(books.db.NextRecno(), 2);
+    // Every record in memory has its place in the new file, so write-through finds it there.
+    int32_t highest = 0;
     for (const RecordList* list :
          {&books.data.accounts, &books.data.categories, &books.data.payees, &books.data.vatRates,
           &books.data.regulars, &books.data.transactions})
         for (const RecordNode* n = list->First(); n; n = n->next)
-            EXPECT_EQ(n->image.recno(), 0) << Describe(n);
+            if (n->image.type() != REC_DELETED) highest = std::max(highest, n->image.recno());
+    EXPECT_EQ(books.db.NextRecno(), highest + 1);
 
-    // The next Save writes old and restored records alike, and they load back.
-    ASSERT_EQ(books.db.StoreFile(), 0);
     books.db.Close();
     RecordingPort loadPort;
     Books loaded(loadPort);
@@ -259,19 +259,17 @@ TEST_F(FixFormat, TheReplacedFileIsBackedUpOrNothingIsRestored) {
     // Without its backup the file would be lost: the restore does not start.
     std::filesystem::remove_all(books.BackupFolder());
     EXPECT_NE(RestoreFix(books, path), 0);
-    EXPECT_EQ(port.LastError(), "Failed to back up DATABASE FILE, nothing restored");
+    EXPECT_EQ(port.LastError().rfind("Failed to back up DATABASE FILE, nothing restored", 0), 0u);
     EXPECT_TRUE(books.db.IsOpen());
     EXPECT_EQ(ReadWholeFile(books.db.Path()), before);
     EXPECT_EQ(books.data.transactions.Size(), 4u);
 
-    // With it, the empty new file is flagged until a Save fills it, so that the copy made at exit
-    // cannot replace the day's backup of the old file.
+    // With it, the day's copy holds the old file and the database file the restored books.
     std::filesystem::create_directories(books.BackupFolder());
     ASSERT_EQ(RestoreFix(books, path), 0);
     EXPECT_EQ(ReadWholeFile(books.BackupFolder() + "/WODA.zubdb_2024-03-15"), before);
-    EXPECT_TRUE(books.db.RecreatedByRestore());
-    ASSERT_EQ(books.db.StoreFile(), 0);
-    EXPECT_FALSE(books.db.RecreatedByRestore());
+    EXPECT_NE(ReadWholeFile(books.db.Path()), before);
+    EXPECT_FALSE(port.Unsaved());
 }
 
 TEST_F(FixFormat, AMissingFileLeavesTheDatabaseAlone) {
@@ -287,12 +285,12 @@ TEST_F(FixFormat, AMissingFileLeavesTheDatabaseAlone) {
     EXPECT_EQ(books.data.transactions.Size(), 4u);
 }
 
-TEST_F(FixFormat, ADatabaseThatCannotBeCreatedStopsTheRestore) {
+TEST_F(FixFormat, WithoutAnOpenDatabaseNothingIsRestored) {
     FillFixture(books.data);
     const std::string path = Backup(books);
     books.db.SetLocation(folder / "gone", "/WODA.zubdb");
     EXPECT_NE(RestoreFix(books, path), 0);
-    EXPECT_EQ(port.LastError(), "Failed to create DATABASE FILE");
+    EXPECT_EQ(port.LastError(), "Failed to open DATABASE FILE, nothing restored");
     EXPECT_FALSE(books.db.IsOpen());
     EXPECT_EQ(books.data.transactions.Size(), 4u);
 }

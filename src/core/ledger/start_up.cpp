@@ -124,10 +124,12 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue) {
 }
 
 void ShutdownBooks(Books& books) {
-    books.db.SaveHeader(books.data.options);
+    (void)books.db.SaveHeader(books.data.options);
     books.db.Close();
-    if (books.data.options.AutoBackupOnExit && !books.db.RecreatedByRestore())
-        Database::DoBackup(books.db, books.BackupFolder());
+    std::string why;
+    if (books.data.options.AutoBackupOnExit &&
+        !Database::DoBackup(books.db, books.BackupFolder(), &why))
+        books.port.ShowError("Failed to back up DATABASE FILE (" + why + ")");
 }
 
 std::string TransferCategoryName(std::string_view accountName) {
