@@ -10,6 +10,7 @@
 #include "core/ledger/ledger.h"
 #include "core/reports/report.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/platform/os_file.h"
 #include "core/runtime/record_file.h"
 
 #include <algorithm>
@@ -330,8 +331,12 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
 class OpenedBooks {
 public:
     OpenedBooks(CliPort& port, std::string home) : books_(port), home_(std::move(home)) {}
-    ~OpenedBooks() {
+    ~OpenedBooks() { Close(); }
+
+    // Header, close and the dated backup; a failure among them is on the port.
+    void Close() {
         if (open_) Ledger::ShutdownBooks(books_);
+        open_ = false;
     }
 
     bool Start() {
@@ -350,16 +355,36 @@ private:
     bool open_ = false;
 };
 
-// Moves a file made in the Reports folder to where the user asked for it.
+// The books and their dated copies are no place for an output.
+bool RefuseProtected(const std::string& path) {
+    std::string why;
+    if (!osfile::IsProtected(path, &why)) return false;
+    std::cerr << "plainledger-cli: refusing to write " << path << ": " << why << "\n";
+    return true;
+}
+
+// Moves a file made in the Reports folder to where the user asked for it, as every output is
+// written: an earlier file is kept as "_bak" and replaced only by the complete new one, and a
+// device or FIFO is written in place.
 bool MoveTo(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (!ec) return true;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::cerr << "plainledger-cli: cannot write " << to << ": " << ec.message() << "\n";
+    std::ifstream in(from, std::ios::binary);
+    osfile::OutputFile out;
+    int32_t status = out.Open(to);
+    std::vector<char> buffer(1 << 16);
+    while (status == 0 && in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0)
+            status = out.Write(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (status == 0 && in.bad()) status = EIO;
+    if (status == 0) status = out.Commit();
+    if (status != 0) {
+        out.Abandon();
+        std::cerr << "plainledger-cli: cannot write " << to << ": " << std::strerror(status)
+                  << "\n";
         return false;
     }
+    std::error_code ec;
     std::filesystem::remove(from, ec);
     return true;
 }
@@ -400,6 +425,7 @@ int RunReport(OpenedBooks& s, CliPort& port, const Invocation& inv) {
     if (mode == 0) return Usage("the " + kind + " report has no " + format + " output");
 
     if (!s.Start()) return kFailed;
+    if (inv.options.count("--out") && RefuseProtected(inv.options.at("--out"))) return kFailed;
     Options& o = s.books().data.options;
     (vat ? o.QuarterStart : o.YearStart) = period->first;
     (vat ? o.QuarterEnd : o.YearEnd) = period->second;
@@ -469,6 +495,8 @@ int RunVatNumbers(OpenedBooks& s, const Invocation& inv) {
     return Written(std::cout) ? kOk : kFailed;
 }
 
+int RunCommand(const Invocation& inv, CliPort& port, OpenedBooks& s);
+
 int Run(const Invocation& inv) {
     std::string home = inv.home.empty() ? kem_program_folder() : inv.home;
     if (!home.empty() && home.size() > 1 && home.back() == '/') home.pop_back();
@@ -485,6 +513,14 @@ int Run(const Invocation& inv) {
 
     CliPort port(inv.yes);
     OpenedBooks s(port, home);
+    int status = RunCommand(inv, port, s);
+    // A dated backup that could not be made at the end is a failure too.
+    port.ResetFailure();
+    s.Close();
+    return status == kOk && port.Failed() ? kFailed : status;
+}
+
+int RunCommand(const Invocation& inv, CliPort& port, OpenedBooks& s) {
     const std::string& cmd = inv.command;
 
     if (cmd == "report") return RunReport(s, port, inv);

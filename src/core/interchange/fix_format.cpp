@@ -122,16 +122,17 @@ private:
     int sections_ = 0;
 };
 
+// A control character inside a value would end it early (or split the line) when read back.
 template <std::size_t N> void SetText(FixMessage& m, int tag, const char (&field)[N]) {
-    m.Set(tag, FieldText(field));
+    m.Set(tag, BlankControlCharacters(FieldText(field)));
 }
 
 void WhenSet(FixMessage& m, int tag, uint8_t flag) {
     if (flag) m.SetFlag(tag, true);
 }
 
-std::string_view LinkedName(const RecordNode* node) {
-    return node ? FieldText(node->image.account.Name) : std::string_view();
+std::string LinkedName(const RecordNode* node) {
+    return node ? BlankControlCharacters(FieldText(node->image.account.Name)) : std::string();
 }
 
 void WriteOptions(FixWriter& w, const Options& o) {
@@ -190,12 +191,13 @@ void WriteAccounts(FixWriter& w, const RecordList& list) {
             m.SetAmount(FIX_LAST_ENDING_BALANCE, a.LastEndingBalance);
         }
         m.SetCount(FIX_NUM_REPEATS, 2);
-        const std::string_view debit = FieldText(a.ColHdgs[0]);
-        const std::string_view credit = FieldText(a.ColHdgs[1]);
+        const std::string debit = BlankControlCharacters(FieldText(a.ColHdgs[0]));
+        const std::string credit = BlankControlCharacters(FieldText(a.ColHdgs[1]));
         // An empty value is not written, so an empty debit title before a credit title is written
         // as a blank (read back as empty): the credit title would otherwise be read as the debit
         // title. Empty titles anywhere else read back as they are.
-        m.AddGroupValue(debit.empty() && !credit.empty() ? std::string_view(" ") : debit);
+        m.AddGroupValue(debit.empty() && !credit.empty() ? std::string_view(" ")
+                                                         : std::string_view(debit));
         m.AddGroupValue(credit);
         w.End();
     }
