@@ -1,4 +1,6 @@
 // plainledger-cli end to end: each test runs the real executable on a folder of its own.
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,13 +24,6 @@ struct Result {
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/plcli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(home_); }
-
     // Runs the tool from the test's folder, on the books in its "books" folder.
     Result Run(const std::string& args) {
         std::string out = home_ + "/.out", err = home_ + "/.err";
@@ -41,14 +36,10 @@ protected:
         r.err = Slurp(err);
         return r;
     }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    static std::string Slurp(const std::string& path) { return ReadWholeFile(path); }
     std::string Sample() const { return std::string(PL_SAMPLES_DIR) + "/vat-quarter.qif"; }
-    std::string home_;
+    TempFolder temp_;
+    std::string home_ = temp_.Path();
 };
 
 TEST_F(CliTest, SampleQuarterGivesItsVatReturn) {

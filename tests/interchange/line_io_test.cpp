@@ -2,7 +2,7 @@
 #include "core/interchange/text_output.h"
 #include "core/model/recording_port.h"
 
-#include "interchange/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "core/runtime/record_file.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -61,18 +63,11 @@ private:
 // A fresh folder per test; the current directory (which kem_dir_exists moves) is put back.
 class RecordFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        cwd_ = fs::current_path();
-        std::string pattern = (fs::path(::testing::TempDir()) / "rtfileXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { cwd_ = fs::current_path(); }
     void TearDown() override {
         for (int32_t id : open_)
             kem_file_close(id);
         fs::current_path(cwd_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
     int32_t open(const std::string& file, int32_t size = kSize) {
@@ -82,15 +77,13 @@ protected:
         return id;
     }
     static void write_text(const std::string& file, const std::string& text) {
-        std::ofstream(file, std::ios::binary) << text;
+        WriteWholeFile(file, text);
     }
-    static std::string read_text(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string read_text(const std::string& file) { return ReadWholeFile(file); }
 
     fs::path cwd_;
-    std::string dir_;
+    TempFolder temp_;
+    std::string dir_ = temp_.Path();
     std::vector<int32_t> open_;
 };
 
