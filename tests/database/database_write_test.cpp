@@ -218,6 +218,25 @@ TEST_F(DatabaseTest, NewTransactionFollowsTheWriteThroughSetting) {
     }
 }
 
+// Saved through the link, the file it names is replaced and the link stays.
+TEST_F(DatabaseTest, ALinkedDatabaseIsSavedThroughTheLink) {
+    std::filesystem::create_directory(folder + "/real");
+    const std::string real = folder + "/real/books.zubdb";
+    WriteFile(real, {Header(), Account("Bank"), Eof(3)});
+    std::filesystem::create_symlink("real/books.zubdb", Path());
+    auto b = Loaded();
+    b->data.accounts.InsertAlphabetically(Account("Cash"));
+    ASSERT_EQ(b->db.StoreFile(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+    EXPECT_EQ(FilesIn(folder + "/real"), std::vector<std::string>{"books.zubdb"});
+    EXPECT_EQ(FieldText(RecordAt(ReadBytes(real), 3).account.Name), "Cash");
+    // Write-through after the save reaches the same file.
+    RecordImage tx =
+        TransactionImage(19001, b->data.accounts.Find("Bank"), nullptr, nullptr, AMOUNT_DEBIT, 3);
+    ASSERT_EQ(b->db.AppendRecord(tx), 0);
+    EXPECT_EQ(RecordAt(ReadBytes(real), 4).type(), REC_STORED_TX);
+}
+
 TEST_F(DatabaseTest, BackupTwiceOnOneDayKeepsTheLaterCopy) {
     const std::string backup = folder + "/Backup";
     std::filesystem::create_directory(backup);

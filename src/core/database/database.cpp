@@ -445,6 +445,16 @@ int32_t t_Database::AppendRecord(RecordImage& image) {
         port_.ShowError(kMsgAppendRecord);
         return EFBIG;
     }
+    // The slots from the end marker on may hold records of a damaged file: keep it first.
+    if (beyondEnd_ > 0 && !asFoundKept_) {
+        const std::string path = FilePath();
+        if (osfile::CopyFileSafely(path, path + kAsFoundSuffix) != 0) {
+            image.prefix.recno = 0;
+            port_.ShowError(kMsgAppendRecord);
+            return EIO;
+        }
+        asFoundKept_ = true;
+    }
     image.prefix.recno = nextRecno_;
     buffer_ = StoredImage(image, nextRecno_);
     kem_file_write(fileId_, buffer_.bytes);
