@@ -8,8 +8,8 @@
 
 #include <csignal>
 #include <cstring>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -486,13 +486,14 @@ int32_t CheckFixBackup(const std::string& path, UserPort& port) {
         if (sections < std::size(kTitles) && line == kTitles[sections]) ++sections;
     }
     if (reader.Stopped()) return reader.ErrorStatus();
-    if (!banner || sections < std::size(kTitles)) {
-        port.ShowStatus("Error, " + path + " is not a FIX backup; nothing restored");
-        return KEM_S_FILE_ORGANISATION;
-    }
-    if (reader.EndedWithoutLineEnd()) {
+    // A backup cut short may have lost its last sections too: that is the better word for it.
+    if (banner && reader.EndedWithoutLineEnd()) {
         port.ShowStatus("Error, " + path +
                         " is cut short (its last line has no line end); nothing restored");
+        return KEM_S_FILE_ORGANISATION;
+    }
+    if (!banner || sections < std::size(kTitles) || reader.EndedWithoutLineEnd()) {
+        port.ShowStatus("Error, " + path + " is not a FIX backup; nothing restored");
         return KEM_S_FILE_ORGANISATION;
     }
     return 0;
