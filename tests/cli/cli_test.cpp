@@ -218,4 +218,44 @@ TEST_F(CliTest, InitMakesFoldersBuiltInsAndBackup) {
     EXPECT_FALSE(fs::is_empty(home_ + "/books/Backup")); // dated copy at exit
 }
 
+// Every output aimed at the books is refused, and the books stay byte for byte as they were.
+TEST_F(CliTest, OutputsOntoTheBooksAreRefused) {
+    ASSERT_EQ(Run("import-qif '" + Sample() + "'").status, 0);
+    const std::string db = home_ + "/books/Database/WODA.zubdb";
+    const std::string before = ReadWholeFile(db);
+    fs::create_symlink(db, home_ + "/link.zubdb");
+    const std::string period = " --from 2024-01-01 --to 2024-03-31";
+    for (const std::string& target : {db, home_ + "/link.zubdb"}) {
+        for (const std::string& command :
+             {"report transactions" + period + " --out '" + target + "'",
+              "report transactions --format tab" + period + " --out '" + target + "'",
+              "export-qif '" + target + "'", "backup-fix '" + target + "'",
+              "archive '" + target + "' --cutoff 2024-01-31"}) {
+            SCOPED_TRACE(command);
+            Result r = Run(command);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find("database file"), std::string::npos) << r.err;
+            EXPECT_TRUE(ReadWholeFile(db) == before);
+        }
+    }
+}
+
+TEST_F(CliTest, RestoringSomethingElseThanABackupFailsAndKeepsTheBooks) {
+    ASSERT_EQ(Run("import-qif '" + Sample() + "'").status, 0);
+    const std::string db = home_ + "/books/Database/WODA.zubdb";
+    const std::string before = ReadWholeFile(db);
+    Result r = Run("restore-fix '" + Sample() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is not a FIX backup; nothing restored"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadWholeFile(db) == before);
+}
+
+TEST_F(CliTest, BooksThatCannotBeOpenedSayWhy) {
+    fs::create_directories(home_ + "/books/Database/WODA.zubdb");
+    Result r = Run("list accounts");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("WODA.zubdb: it is a folder, not a file"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_directory(home_ + "/books/Database/WODA.zubdb"));
+}
+
 } // namespace
