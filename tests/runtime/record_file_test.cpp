@@ -72,7 +72,7 @@ protected:
     std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
     int32_t open(const std::string& file, int32_t size = kSize) {
         int32_t id = 0;
-        kem_file_open(&id, file.c_str(), size);
+        (void)kem_file_open(&id, file.c_str(), size); // the tests check the status
         open_.push_back(id);
         return id;
     }
@@ -142,7 +142,7 @@ TEST_F(RecordFile, NextReadSkipsDeletedSlotsAndFollowsTheLastWrite) {
 
     Record r{};
     std::vector<int32_t> seen;
-    kem_file_rewind(id);
+    ASSERT_TRUE(kem_file_rewind(id));
     while (kem_file_read(id, r.data(), KEM_READ_NEXT))
         seen.push_back(recno_of(r));
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3, 6, 12}));
@@ -157,14 +157,14 @@ TEST_F(RecordFile, NextReadSkipsDeletedSlotsAndFollowsTheLastWrite) {
         f.seekp(4 * kSize);
         f.write(reinterpret_cast<const char*>(odd.data()), kSize);
     }
-    kem_file_rewind(id);
+    ASSERT_TRUE(kem_file_rewind(id));
     seen.clear();
     while (kem_file_read(id, r.data(), KEM_READ_NEXT))
         seen.push_back(recno_of(r));
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3, 50, 6, 12}));
 
     // Mode 0 carries on after the record written last.
-    kem_file_rewind(id);
+    ASSERT_TRUE(kem_file_rewind(id));
     const Record w2 = make_record(2, 0x22);
     kem_file_write(id, w2.data());
     ASSERT_TRUE(kem_file_read(id, r.data(), KEM_READ_NEXT));
@@ -179,7 +179,7 @@ TEST_F(RecordFile, WritesAreSeenByLaterReadsAndReachTheDisk) {
         const Record w = make_record(n, 0x10);
         kem_file_write(id, w.data());
     }
-    kem_file_rewind(id);
+    ASSERT_TRUE(kem_file_rewind(id));
     Record r{};
     ASSERT_TRUE(kem_file_read(id, r.data(), KEM_READ_NEXT)); // reads ahead over the whole file
 
