@@ -25,10 +25,11 @@ struct Result {
 class CliTest : public ::testing::Test {
 protected:
     // Runs the tool from the test's folder, on the books in its "books" folder.
-    Result Run(const std::string& args) {
+    // shell: commands run first in the same shell (limits for the tool, for instance).
+    Result Run(const std::string& args, const std::string& shell = "") {
         std::string out = home_ + "/.out", err = home_ + "/.err";
-        std::string cmd = "cd '" + home_ + "' && " + std::string(PL_CLI_PATH) + " --home books " +
-                          args + " >'" + out + "' 2>'" + err + "' </dev/null";
+        std::string cmd = "cd '" + home_ + "' && " + shell + std::string(PL_CLI_PATH) +
+                          " --home books " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
         Result r;
         int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -256,6 +257,22 @@ TEST_F(CliTest, BooksThatCannotBeOpenedSayWhy) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("WODA.zubdb: it is a folder, not a file"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_directory(home_ + "/books/Database/WODA.zubdb"));
+}
+
+// The dated copy at exit on a disk that is full: the day's earlier copy stays, and the tool fails.
+TEST_F(CliTest, AFailedDatedBackupFailsTheCommandAndKeepsTheEarlierCopy) {
+    ASSERT_EQ(Run("import-qif '" + Sample() + "'").status, 0);
+    const std::string backup = home_ + "/books/Backup";
+    ASSERT_EQ(FilesIn(backup).size(), 1u);
+    const std::string copy = backup + "/" + FilesIn(backup)[0];
+    const std::string earlier = ReadWholeFile(copy);
+    ASSERT_GT(earlier.size(), 2048u);
+    Result r = Run("list accounts", "trap '' XFSZ; ulimit -f 4; ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Failed to back up DATABASE FILE (File too large)"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(ReadWholeFile(copy) == earlier);
+    EXPECT_EQ(FilesIn(backup).size(), 1u);
 }
 
 } // namespace
