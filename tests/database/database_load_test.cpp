@@ -143,14 +143,15 @@ TEST_F(DatabaseTest, RecordsBeyondAStrayEndMarkerAreKeptBeforeTheFirstSave) {
     ASSERT_EQ(b->db.StoreFile(), 0);
     EXPECT_TRUE(ReadBytes(Path() + "_as_found") == before);
 
-    // Written through, the first new record would land on them: the copy comes first.
+    // Written through, the first new record would land on them: the copy comes first, under a
+    // name of its own beside the copy kept before.
     b.reset();
-    WriteWholeFile(Path(), before);
-    std::filesystem::remove(Path() + "_as_found");
+    WriteWholeFile(Path(), before + "x");
     b = Loaded();
     RecordImage tx =
         TransactionImage(19001, b->data.accounts.Find("Bank"), nullptr, nullptr, AMOUNT_DEBIT, 3);
     ASSERT_EQ(b->db.AppendRecord(tx), 0);
+    EXPECT_TRUE(ReadBytes(Path() + "_as_found_2") == before + "x");
     EXPECT_TRUE(ReadBytes(Path() + "_as_found") == before);
 
     // The harmless tail of an older, longer file (free slots, an old end marker) says nothing.
@@ -159,6 +160,7 @@ TEST_F(DatabaseTest, RecordsBeyondAStrayEndMarkerAreKeptBeforeTheFirstSave) {
     b.reset();
     WriteFile(Path(), {Header(), Account("Bank"), Eof(3), freeSlot, Eof(5)});
     std::filesystem::remove(Path() + "_as_found");
+    std::filesystem::remove(Path() + "_as_found_2");
     b = Loaded();
     EXPECT_EQ(b->db.RecordsBeyondEnd(), 0);
     EXPECT_TRUE(b->port.statuses.empty());

@@ -398,7 +398,9 @@ TEST_F(FixFormat, ControlCharactersInImportedTextBecomeBlanks) {
     for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
         end = text.find('\n', start);
         const std::string line = text.substr(start, end - start);
-        if (line[0] != '!') EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        if (line[0] != '!') {
+            EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        }
     }
     RecordingPort otherPort;
     Books other(otherPort);

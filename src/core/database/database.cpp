@@ -378,13 +378,19 @@ bool t_Database::Load() {
         nextRecno_ = lastRecno < INT32_MAX ? lastRecno + 1 : static_cast<int32_t>(lastPosition + 1);
         if (nextRecno_ < 1) nextRecno_ = 1;
     }
+    asFoundKept_ = false;
+    asFoundPath_.clear();
     if (beyondEnd_ > 0) {
+        // A copy kept in an earlier run keeps its name; this one takes the next free one.
+        const std::string path = FilePath();
+        asFoundPath_ = path + kAsFoundSuffix;
+        for (int n = 2; osfile::KindOf(asFoundPath_) != osfile::Kind::Missing; ++n)
+            asFoundPath_ = path + kAsFoundSuffix + "_" + std::to_string(n);
         port_.ShowStatus(std::to_string(beyondEnd_) +
                          " records lie beyond the end marker of the database file and are not "
                          "loaded; the first Save keeps the file as it is as " +
-                         osfile::NameOf(SystemPath()) + kAsFoundSuffix);
+                         osfile::NameOf(asFoundPath_));
     }
-    asFoundKept_ = false;
     holdsBooks_ = true;
     if (upgradePending_) ApplyUpgrade();
     return true;
@@ -447,8 +453,7 @@ int32_t t_Database::AppendRecord(RecordImage& image) {
     }
     // The slots from the end marker on may hold records of a damaged file: keep it first.
     if (beyondEnd_ > 0 && !asFoundKept_) {
-        const std::string path = FilePath();
-        if (osfile::CopyFileSafely(path, path + kAsFoundSuffix) != 0) {
+        if (osfile::CopyFileSafely(FilePath(), asFoundPath_) != 0) {
             image.prefix.recno = 0;
             port_.ShowError(kMsgAppendRecord);
             return EIO;
@@ -548,7 +553,7 @@ int32_t t_Database::StoreFile() {
     // Records beyond the end marker of the file as loaded are not in memory: the file as it was
     // stays beside the new one, so nothing of it is lost.
     if (!message && beyondEnd_ > 0 && !asFoundKept_ &&
-        (status = osfile::LinkReplacing(path, path + kAsFoundSuffix)) != 0)
+        (status = osfile::LinkReplacing(path, asFoundPath_)) != 0)
         message = kMsgStoreEof;
     if (!message && (status = file.Replace()) != 0 && !file.Replaced()) message = kMsgStoreEof;
     if (message) {

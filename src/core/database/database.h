@@ -33,7 +33,8 @@ public:
     // take the place of a dated backup.
     bool HoldsTheBooks() const { return holdsBooks_; }
     // Records that look live but lie beyond the end marker, found by the last Load. The first
-    // Save keeps a copy of the file as it was (Path() + kAsFoundSuffix) before it replaces it.
+    // Save keeps a copy of the file as it was (Path() + kAsFoundSuffix, or that name followed by
+    // "_2", "_3" ... when it is taken) before it replaces it.
     int64_t RecordsBeyondEnd() const { return beyondEnd_; }
     static constexpr const char* kAsFoundSuffix = "_as_found";
     [[nodiscard]] int32_t NextRecno() const { return nextRecno_; }
@@ -67,6 +68,7 @@ private:
     bool holdsBooks_ = false;
     int64_t beyondEnd_ = 0;
     bool asFoundKept_ = false;
+    std::string asFoundPath_;
     int protection_ = 0;
     int lockFd_ = -1;
     RecordImage buffer_{};
