@@ -1,9 +1,9 @@
 #include "core/reports/spreadsheet.h"
 
 #include "core/model/records.h"
+#include "core/runtime/platform/os_file.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -71,13 +71,9 @@ int Spreadsheet::ExcelStart(const std::string& path, std::string_view descriptio
     Release();
     path_ = path;
     cellsLost_ = 0;
-    const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        const std::string folder = path.substr(0, slash);
-        struct stat st;
-        if (::stat(folder.c_str(), &st) != 0) ::mkdir(folder.c_str(), 0777);
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -2;
-    }
+    if (osfile::EnsureFolderOf(path) != 0 ||
+        osfile::KindOf(osfile::FolderOf(path)) != osfile::Kind::Folder)
+        return -2;
     // Rows are written strictly downwards, so each can go to disk as soon as it is complete.
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
