@@ -67,13 +67,6 @@ int64_t SizeOf(const std::string& path) {
     return StatOf(path, st) ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-int32_t CheckReadable(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return Errno();
-    ::close(fd);
-    return 0;
-}
-
 bool SameFile(int fd, const std::string& path) {
     struct stat a {};
     struct stat b {};
@@ -265,10 +258,6 @@ int32_t LinkReplacing(const std::string& from, const std::string& to) {
     const int32_t status = Rename(pattern, to);
     if (status != 0) ::unlink(pattern.c_str());
     return status;
-}
-
-int32_t Unlink(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 ? 0 : Errno();
 }
 
 std::string FolderOf(const std::string& path) {

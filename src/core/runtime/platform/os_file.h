@@ -21,8 +21,6 @@ enum class Kind { Missing, Regular, Folder, Fifo, Device, Other };
 [[nodiscard]] std::string FollowLinks(const std::string& path);
 // Size of the file, or -1 when it cannot be examined.
 [[nodiscard]] int64_t SizeOf(const std::string& path);
-// Can the file be opened for reading (0), or why not.
-[[nodiscard]] int32_t CheckReadable(const std::string& path);
 
 enum class LockResult { Locked, InUse, NotRegular, Failed };
 
@@ -102,7 +100,6 @@ void CopyMode(const std::string& path, int fd);
 [[nodiscard]] int32_t Rename(const std::string& from, const std::string& to);
 // A second name for the file (hard link); an existing file of that name is replaced.
 [[nodiscard]] int32_t LinkReplacing(const std::string& from, const std::string& to);
-[[nodiscard]] int32_t Unlink(const std::string& path);
 // The folder that holds path ("." when it names none).
 std::string FolderOf(const std::string& path);
 // The last component of path.
