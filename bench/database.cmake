@@ -2,6 +2,7 @@
 #   make_books N PATH          a database file of realistic books with N transactions
 #   bench_database             open+load at 10k/100k/1M, the bare read floor, StoreFile with fsync
 #   bench_database_memory PATH peak memory of one open+load in a process of its own
+#   bench_database_bare_read PATH  one sequential read of the file (the floor of database_load.sh)
 find_package(benchmark REQUIRED)
 
 add_library(pl_books_generator STATIC ${CMAKE_CURRENT_LIST_DIR}/books_generator.cpp)
@@ -21,3 +22,6 @@ pl_target_options(bench_database)
 add_executable(bench_database_memory ${CMAKE_CURRENT_LIST_DIR}/database_memory.cpp)
 target_link_libraries(bench_database_memory PRIVATE pl_books_generator)
 pl_target_options(bench_database_memory)
+
+add_executable(bench_database_bare_read ${CMAKE_CURRENT_LIST_DIR}/database_bare_read.cpp)
+pl_target_options(bench_database_bare_read)

@@ -114,7 +114,10 @@ void BM_RecordLayerRead(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         int32_t id = 0;
-        kem_file_open(&id, path.c_str(), kRecordSize);
+        if (!kem_file_open(&id, path.c_str(), kRecordSize)) {
+            state.SkipWithError("cannot open the books file");
+            return;
+        }
         unsigned char record[kRecordSize];
         int64_t sum = 0;
         while (kem_file_read(id, record, KEM_READ_NEXT))

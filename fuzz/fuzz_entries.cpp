@@ -115,7 +115,7 @@ int FuzzDatabaseLoader(const uint8_t* data, std::size_t size) {
     port.answers = {Answer::Yes, Answer::Yes, Answer::Yes};
     Books books(port);
     books.db.SetLocation(folder, "/WODA.zubdb");
-    if (books.db.Open()) books.db.Load();
+    if (books.db.Open()) (void)books.db.Load();
     books.db.Close();
     Touch(books.data);
     return 0;

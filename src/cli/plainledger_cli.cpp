@@ -10,6 +10,7 @@
 #include "core/ledger/ledger.h"
 #include "core/reports/report.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/platform/os_file.h"
 #include "core/runtime/record_file.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,14 +293,17 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
 class OpenedBooks {
 public:
     OpenedBooks(CliPort& port, std::string home) : books_(port), home_(std::move(home)) {}
-    ~OpenedBooks() {
-        if (!open_) return;
-        if (saved_) {
-            Ledger::ShutdownBooks(books_);
-            return;
-        }
-        books_.db.SaveHeader(books_.data.options);
+    ~OpenedBooks() { (void)Close(); }
+
+    // Header and close, then the dated backup when the command saved; false when that backup
+    // could not be made (the port has said why).
+    [[nodiscard]] bool Close() {
+        if (!open_) return true;
+        open_ = false;
+        if (saved_) return Ledger::ShutdownBooks(books_);
+        (void)books_.db.SaveHeader(books_.data.options);
         books_.db.Close();
+        return true;
     }
 
     [[nodiscard]] bool Start() {
@@ -329,18 +334,50 @@ struct Session {
     OpenedBooks& books;
 };
 
-// Moves a file made in the Reports folder to where the user asked for it.
+// The books and their dated copies are no place for an output.
+bool RefuseProtected(const std::string& path) {
+    std::string why;
+    if (!osfile::IsProtected(path, &why)) return false;
+    std::cerr << "plainledger-cli: refusing to write " << path << ": " << why << "\n";
+    return true;
+}
+
+// Copies a file made in the Reports folder to where the user asked for it, as every output is
+// written: an earlier file is kept as "_bak" and replaced only by the complete new one, and a
+// device or FIFO is written in place.
 bool MoveTo(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (!ec) return true;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::cerr << "plainledger-cli: cannot write " << to << ": " << ec.message() << "\n";
+    std::ifstream in(from, std::ios::binary);
+    osfile::OutputFile out;
+    int32_t status = out.Open(to);
+    std::vector<char> buffer(1 << 16);
+    while (status == 0 && in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0)
+            status = out.Write(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (status == 0 && in.bad()) status = EIO;
+    if (status == 0) status = out.Commit();
+    if (status != 0) {
+        out.Abandon();
+        std::cerr << "plainledger-cli: cannot write " << to << ": " << std::strerror(status)
+                  << "\n";
         return false;
     }
+    std::error_code ec;
     std::filesystem::remove(from, ec);
     return true;
+}
+
+// Writes text to path as every output is written (see MoveTo).
+bool WriteOutput(const std::string& text, const std::string& path) {
+    osfile::OutputFile out;
+    int32_t status = out.Open(path);
+    if (status == 0) status = out.Write(text.data(), text.size());
+    if (status == 0) status = out.Commit();
+    if (status == 0) return true;
+    out.Abandon();
+    std::cerr << "plainledger-cli: cannot write " << path << ": " << std::strerror(status) << "\n";
+    return false;
 }
 
 bool RequireFile(const std::string& path) {
@@ -395,8 +432,9 @@ int RunImportQif(Session& s) {
 int RunRestoreFix(Session& s) {
     if (!RequireFile(s.inv.positional[0])) return kFailed;
     if (!s.books.Start()) return kFailed;
-    if (RestoreFix(s.books.books(), s.inv.positional[0]) != 0) return kFailed;
-    return s.books.Save() ? kOk : kFailed;
+    // The restore saves the books itself, after keeping the day's copy of the old ones; no
+    // dated backup follows, so that copy stays.
+    return Result(RestoreFix(s.books.books(), s.inv.positional[0]));
 }
 
 int RunPostDue(Session& s) {
@@ -467,25 +505,21 @@ int RunReport(Session& s) {
     if (mode == 0) return Usage("the " + name + " report has no " + format + " output");
 
     if (!s.books.Start()) return kFailed;
+    if (inv.Has("--out") && RefuseProtected(inv.Option("--out"))) return kFailed;
     Options& o = s.books.books().data.options;
     (kind->vat ? o.QuarterStart : o.YearStart) = period->first;
     (kind->vat ? o.QuarterEnd : o.YearEnd) = period->second;
 
     Report report(s.books.books());
-    std::optional<std::ofstream> file;
-    std::ostream* out = &std::cout;
-    if (format == "text" && inv.Has("--out")) {
-        file.emplace(inv.Option("--out"), std::ios::binary | std::ios::trunc);
-        if (!*file) {
-            std::cerr << "plainledger-cli: cannot write " << inv.Option("--out") << "\n";
-            return kFailed;
-        }
-        out = &*file;
-    }
+    // A text report for a file is made whole first and then put in place like every output.
+    std::ostringstream text;
+    const bool toFile = format == "text" && inv.Has("--out");
+    std::ostream* out = toFile ? static_cast<std::ostream*>(&text) : &std::cout;
     PlainTextSink sink(*out);
     report.SetSink(&sink);
     const int32_t status = RunReportMode(report, mode);
     if (!Written(*out) || status != 0 || report.OutputStatus() != 0) return kFailed;
+    if (toFile) return WriteOutput(text.str(), inv.Option("--out")) ? kOk : kFailed;
     if (format == "text") return kOk;
     const std::string& made = report.OutputPath();
     if (made.empty()) return kFailed;
@@ -688,5 +722,8 @@ int main(int argc, char** argv) {
     CliPort port(inv.yes);
     OpenedBooks books(port, home);
     Session session{inv, port, books};
-    return inv.command->run(session);
+    const int status = inv.command->run(session);
+    // A dated backup that could not be made at the end fails the command too.
+    const bool closed = books.Close();
+    return status == kOk && !closed ? kFailed : status;
 }

@@ -1,4 +1,6 @@
 // plainledger-cli end to end: each test runs the real executable on a folder of its own.
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,18 +24,12 @@ struct Result {
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/plcli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(home_); }
-
     // Runs the tool from the test's folder, on the books in its "books" folder.
-    Result Run(const std::string& args) {
+    // shell: commands run first in the same shell (limits for the tool, for instance).
+    Result Run(const std::string& args, const std::string& shell = "") {
         std::string out = home_ + "/.out", err = home_ + "/.err";
-        std::string cmd = "cd '" + home_ + "' && " + std::string(PL_CLI_PATH) + " --home books " +
-                          args + " >'" + out + "' 2>'" + err + "' </dev/null";
+        std::string cmd = "cd '" + home_ + "' && " + shell + std::string(PL_CLI_PATH) +
+                          " --home books " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
         Result r;
         int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -41,14 +37,10 @@ protected:
         r.err = Slurp(err);
         return r;
     }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    static std::string Slurp(const std::string& path) { return ReadWholeFile(path); }
     std::string Sample() const { return std::string(PL_SAMPLES_DIR) + "/vat-quarter.qif"; }
-    std::string home_;
+    TempFolder temp_;
+    std::string home_ = temp_.Path();
 };
 
 TEST_F(CliTest, SampleQuarterGivesItsVatReturn) {
@@ -307,6 +299,64 @@ TEST_F(CliTest, InitMakesFoldersBuiltInsAndBackup) {
     std::string accounts = Run("list accounts").out;
     EXPECT_NE(accounts.find("Bank\tBank\t"), std::string::npos) << accounts;
     EXPECT_FALSE(fs::is_empty(home_ + "/books/Backup")); // dated copy at exit
+}
+
+// Every output aimed at the books is refused, and the books stay byte for byte as they were.
+TEST_F(CliTest, OutputsOntoTheBooksAreRefused) {
+    ASSERT_EQ(Run("import-qif '" + Sample() + "'").status, 0);
+    const std::string db = home_ + "/books/Database/WODA.zubdb";
+    const std::string before = ReadWholeFile(db);
+    fs::create_symlink(db, home_ + "/link.zubdb");
+    const std::string period = " --from 2024-01-01 --to 2024-03-31";
+    for (const std::string& target : {db, home_ + "/link.zubdb"}) {
+        for (const std::string& command :
+             {"report transactions" + period + " --out '" + target + "'",
+              "report transactions --format tab" + period + " --out '" + target + "'",
+              "export-qif '" + target + "'", "backup-fix '" + target + "'",
+              "archive '" + target + "' --cutoff 2024-01-31"}) {
+            SCOPED_TRACE(command);
+            Result r = Run(command);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find("database file"), std::string::npos) << r.err;
+            EXPECT_TRUE(ReadWholeFile(db) == before);
+        }
+    }
+}
+
+TEST_F(CliTest, RestoringSomethingElseThanABackupFailsAndKeepsTheBooks) {
+    ASSERT_EQ(Run("import-qif '" + Sample() + "'").status, 0);
+    const std::string db = home_ + "/books/Database/WODA.zubdb";
+    const std::string before = ReadWholeFile(db);
+    Result r = Run("restore-fix '" + Sample() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is not a FIX backup; nothing restored"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadWholeFile(db) == before);
+}
+
+TEST_F(CliTest, BooksThatCannotBeOpenedSayWhy) {
+    fs::create_directories(home_ + "/books/Database/WODA.zubdb");
+    Result r = Run("list accounts");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("WODA.zubdb: it is a folder, not a file"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_directory(home_ + "/books/Database/WODA.zubdb"));
+}
+
+// The dated copy at exit on a disk that is full: the day's earlier copy stays, and the tool fails.
+// A command that saved but could not leave its dated copy fails, and what stands under the
+// copy's name is left alone (the copy itself is tested with the database).
+TEST_F(CliTest, AFailedDatedBackupFailsTheCommand) {
+    ASSERT_EQ(Run("import-qif '" + Sample() + "'").status, 0);
+    const std::string backup = home_ + "/books/Backup";
+    ASSERT_EQ(FilesIn(backup).size(), 1u);
+    const std::string copy = backup + "/" + FilesIn(backup)[0];
+    fs::remove(copy);
+    fs::create_directories(copy + "/kept");
+    Result r = Run("init");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Failed to back up DATABASE FILE ("), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_directory(copy + "/kept"));
+    // Reading the books makes no copy, so nothing can fail there.
+    EXPECT_EQ(Run("list accounts").status, 0);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 // and the loading of records into the lists, damaged files included.
 #include "db_fixture.h"
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace dbtest;
 
 namespace {
@@ -77,11 +81,91 @@ TEST_F(DatabaseTest, HeaderRefusalsShowTheirMessageAndKeepTheFileClosed) {
     }
 }
 
-TEST_F(DatabaseTest, UnreadableHeaderFailsWithoutMessage) {
-    WriteFile(Path(), {}, std::string(100, 'x'));
+// A file that cannot be opened says why.
+TEST_F(DatabaseTest, OpenFailuresSayWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}, "there is no such file"},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "it is a folder, not a file"},
+        {"empty", [](const std::string& p) { WriteWholeFile(p, ""); },
+         "it is empty, not a database file"},
+        {"short", [](const std::string& p) { WriteWholeFile(p, std::string(100, 'x')); },
+         "its size (100 bytes) is not whole records: not a database file"},
+        {"no header", [](const std::string& p) { WriteWholeFile(p, std::string(320, '\0')); },
+         "it is not a database file (no header record)"},
+        {"fifo", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+         "it is not a regular file (a device, FIFO or socket)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Path());
+        c.make(Path());
+        auto b = NewBooks();
+        // A FIFO used to hold the open up for ever.
+        alarm(20);
+        EXPECT_FALSE(b->db.Open());
+        alarm(0);
+        EXPECT_FALSE(b->db.IsOpen());
+        EXPECT_EQ(b->port.errors, std::vector<std::string>{"Cannot open the database file " +
+                                                           Path() + ": " + c.reason});
+    }
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    WriteFile(Path(), {Header(), Eof(2)});
+    chmod(Path().c_str(), 0);
     auto b = NewBooks();
     EXPECT_FALSE(b->db.Open());
-    EXPECT_TRUE(b->port.errors.empty());
+    EXPECT_NE(b->port.LastError().find("no permission to read and write it"), std::string::npos)
+        << b->port.LastError();
+}
+
+// One damaged record turned into an end marker hides the records behind it: they are counted
+// once, and the first write over them keeps the file as it was beside it.
+TEST_F(DatabaseTest, RecordsBeyondAStrayEndMarkerAreKeptBeforeTheFirstSave) {
+    WriteFile(Path(), {Header(), Account("Bank"), Payee("Acme"), Eof(4), Account("Cash"),
+                       Stored(19000, "Cash", "Acme", "", 5), Category("Fuel"), Eof(8)});
+    const std::string before = ReadBytes(Path());
+    auto b = Loaded();
+    EXPECT_EQ(b->data.accounts.Size(), 1u);
+    EXPECT_EQ(b->db.RecordsBeyondEnd(), 3);
+    EXPECT_EQ(b->port.statuses,
+              std::vector<std::string>{
+                  "3 records lie beyond the end marker of the database file and are not loaded; "
+                  "the first Save keeps the file as it is as WODA.zubdb_as_found"});
+    ASSERT_EQ(b->db.StoreFile(), 0);
+    EXPECT_TRUE(ReadBytes(Path() + "_as_found") == before);
+    // Later saves leave the kept copy alone.
+    b->data.accounts.InsertAlphabetically(Account("Later"));
+    ASSERT_EQ(b->db.StoreFile(), 0);
+    EXPECT_TRUE(ReadBytes(Path() + "_as_found") == before);
+
+    // Written through, the first new record would land on them: the copy comes first, under a
+    // name of its own beside the copy kept before.
+    b.reset();
+    WriteWholeFile(Path(), before + "x");
+    b = Loaded();
+    RecordImage tx =
+        TransactionImage(19001, b->data.accounts.Find("Bank"), nullptr, nullptr, AMOUNT_DEBIT, 3);
+    ASSERT_EQ(b->db.AppendRecord(tx), 0);
+    EXPECT_TRUE(ReadBytes(Path() + "_as_found_2") == before + "x");
+    EXPECT_TRUE(ReadBytes(Path() + "_as_found") == before);
+
+    // The harmless tail of an older, longer file (free slots, an old end marker) says nothing.
+    RecordImage freeSlot{};
+    freeSlot.prefix.recno = -1;
+    b.reset();
+    WriteFile(Path(), {Header(), Account("Bank"), Eof(3), freeSlot, Eof(5)});
+    std::filesystem::remove(Path() + "_as_found");
+    std::filesystem::remove(Path() + "_as_found_2");
+    b = Loaded();
+    EXPECT_EQ(b->db.RecordsBeyondEnd(), 0);
+    EXPECT_TRUE(b->port.statuses.empty());
+    ASSERT_EQ(b->db.StoreFile(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path() + "_as_found"));
 }
 
 TEST_F(DatabaseTest, SmallWindowSizeIsCorrectedOnOpen) {

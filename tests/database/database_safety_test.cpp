@@ -1,9 +1,14 @@
-// The database file against the world: a second running copy, a save killed half-way, and a disk
-// that fills up during a save.
+// The database file against the world: a second running copy, and a save, a restore, an archive
+// or the dated backup killed half-way or stopped by a disk that fills up.
 #include "db_fixture.h"
+
+#include "core/database/books.h"
+#include "core/interchange/fix_format.h"
+#include "core/runtime/calendar.h"
 
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -79,7 +84,7 @@ TEST_F(DatabaseTest, SecondRunningCopyIsRefused) {
     // The first copy is another process holding the books open.
     InChild(
         [&](int out) {
-            Books first(folder);
+            dbtest::Books first(folder);
             Say(out, first.db.Open() ? "open" : "failed");
             close(out);
             pause();
@@ -136,7 +141,7 @@ TEST_F(DatabaseTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     WriteFile(pristine, SampleBooks(kTransactions));
 
     auto saveInChild = [&](int out) {
-        Books b(folder);
+        dbtest::Books b(folder);
         if (!b.db.Open() || !b.db.Load()) _exit(2);
         int i = 0;
         for (RecordNode* n = b.data.transactions.First(); n; n = n->next)
@@ -223,7 +228,7 @@ TEST_F(DatabaseTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
         SCOPED_TRACE(c.message);
         std::string said = InChild(
             [&](int out) {
-                Books b(folder);
+                dbtest::Books b(folder);
                 if (!b.db.Open() || !b.db.Load()) _exit(2);
                 signal(SIGXFSZ, SIG_IGN);
                 rlim_t limit = static_cast<rlim_t>(c.records * kRecordSize + 100);
@@ -240,7 +245,7 @@ TEST_F(DatabaseTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
         EXPECT_EQ(said, std::to_string(EFBIG) + "|" + c.message + "|3|" +
                             std::to_string(SampleBooks(kTransactions).size()) + "|1");
         EXPECT_TRUE(ReadBytes(Path()) == oldBytes);
-        EXPECT_FALSE(std::filesystem::exists(Path() + ".saving"));
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"WODA.zubdb"});
     }
     auto b = Loaded();
     EXPECT_EQ(b->data.transactions.Size(), static_cast<std::size_t>(kTransactions));
@@ -249,16 +254,261 @@ TEST_F(DatabaseTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
 TEST_F(DatabaseTest, SaveThatCannotStartKeepsTheFileAndTheNumbers) {
     WriteFile(Path(), SampleBooks(10));
     const std::string oldBytes = ReadBytes(Path());
-    auto b = Loaded();
-    // Something that is no file sits where the new file would be written.
-    std::filesystem::create_directory(Path() + ".saving");
-    EXPECT_EQ(b->db.StoreFile(), EEXIST);
-    EXPECT_EQ(b->port.errors, std::vector<std::string>{"Error Storing Database File Header"});
+    // No descriptor is left for the new file.
+    std::string said = InChild(
+        [&](int out) {
+            dbtest::Books b(folder);
+            if (!b.db.Open() || !b.db.Load()) _exit(2);
+            const int highest = dup(0);
+            close(highest);
+            rlimit rl{static_cast<rlim_t>(highest), static_cast<rlim_t>(highest)};
+            setrlimit(RLIMIT_NOFILE, &rl);
+            const int32_t status = b.db.StoreFile();
+            Say(out, std::to_string(status) + "|" + b.port.LastError() + "|" +
+                         std::to_string(b.data.accounts.First()->image.recno()));
+        },
+        [](pid_t, int) {});
+    EXPECT_EQ(said, std::to_string(EMFILE) + "|Error Storing Database File Header|3");
     EXPECT_EQ(ReadBytes(Path()), oldBytes);
-    EXPECT_EQ(b->data.accounts.First()->image.recno(), 3);
-    std::filesystem::remove(Path() + ".saving");
+    auto b = Loaded();
     EXPECT_EQ(b->db.StoreFile(), 0);
     EXPECT_EQ(b->data.accounts.First()->image.recno(), 2);
+}
+
+// ---- restore, archive and the dated backup --------------------------------------------------
+
+// A program folder holding the sample books in Database/WODA.zubdb, an empty Backup folder, and a
+// FIX backup of the same books (restoring it doubles every transaction).
+class BooksFolderTest : public DatabaseTest {
+protected:
+    static constexpr int kTransactions = 1000;
+
+    void SetUp() override {
+        std::filesystem::create_directory(folder + "/Database");
+        std::filesystem::create_directory(folder + "/Backup");
+        WriteFile(DbPath(), SampleBooks(kTransactions));
+        oldBytes = ReadBytes(DbPath());
+        RecordingPort port;
+        auto b = Open(port);
+        ASSERT_EQ(App::DoExPortFIX(*b, FixPath()), 0);
+    }
+    std::string DbPath() const { return folder + "/Database/WODA.zubdb"; }
+    std::string FixPath() const { return folder + "/books.fix"; }
+    std::string BackupPath() const {
+        return folder + "/Backup/WODA.zubdb" + kem_format_date(kem_today(), "_YYYY-NN-DD");
+    }
+    std::unique_ptr<::Books> Open(RecordingPort& port) {
+        auto b = std::make_unique<::Books>(port);
+        b->programFolder = folder;
+        b->db.SetLocation(folder + "/Database", "/WODA.zubdb");
+        EXPECT_TRUE(b->db.Open() && b->db.Load()) << port.LastError();
+        return b;
+    }
+    // Sets a limit on the size of any file the process writes, as a disk that is nearly full.
+    static void LimitFileSize(int64_t bytes) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        setrlimit(RLIMIT_FSIZE, &rl);
+    }
+
+    std::string oldBytes;
+};
+
+// The restored books cannot be written (the folder's disk is full): the old file stays, the day's
+// backup holds it, and the message names the cause.
+TEST_F(BooksFolderTest, RestoreOnAFullDiskKeepsTheBooks) {
+    std::string said = InChild(
+        [&](int out) {
+            RecordingPort port;
+            auto b = Open(port);
+            LimitFileSize(static_cast<int64_t>(oldBytes.size()) + 100 * kRecordSize);
+            const int32_t status = RestoreFix(*b, FixPath());
+            Say(out, std::to_string(status) + "|" + port.LastError() + "|" +
+                         std::to_string(port.Unsaved()));
+        },
+        [](pid_t, int) {});
+    EXPECT_EQ(said, std::to_string(EFBIG) +
+                        "|The restored books could not be written (File too large); the database "
+                        "file is unchanged|1");
+    EXPECT_TRUE(ReadBytes(DbPath()) == oldBytes);
+    EXPECT_TRUE(ReadBytes(BackupPath()) == oldBytes);
+    EXPECT_EQ(FilesIn(folder + "/Database"), std::vector<std::string>{"WODA.zubdb"});
+    EXPECT_EQ(FilesIn(folder + "/Backup").size(), 1u);
+}
+
+// Killed at any moment, a restore leaves the old books or the complete restored ones, and the
+// day's backup is the old file or not there yet.
+TEST_F(BooksFolderTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheRestoredBooks) {
+    auto restoreInChild = [&](int out) {
+        RecordingPort port;
+        auto b = Open(port);
+        Say(out, "s");
+        auto start = std::chrono::steady_clock::now();
+        const int32_t status = RestoreFix(*b, FixPath());
+        Say(out, std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count()));
+        _exit(status == 0 ? 0 : 1);
+    };
+    std::string said = InChild(restoreInChild, [](pid_t, int) {});
+    ASSERT_GE(said.size(), 2u);
+    const long restoreMicros = std::stol(said.substr(1));
+    const std::string newBytes = ReadBytes(DbPath());
+    ASSERT_NE(newBytes, oldBytes);
+
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> moment(0, restoreMicros + restoreMicros / 4);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int round = 0; round < 40 && (round < 8 || std::chrono::steady_clock::now() < deadline);
+         ++round) {
+        WriteWholeFile(DbPath(), oldBytes);
+        std::filesystem::remove(BackupPath());
+        const long wait = moment(random);
+        InChild(restoreInChild, [&](pid_t pid, int in) {
+            char go;
+            if (read(in, &go, 1) == 1) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            kill(pid, SIGKILL);
+        });
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(wait) +
+                     " us");
+        const std::string bytes = ReadBytes(DbPath());
+        ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
+            << "file of " << bytes.size() << " bytes is neither";
+        const bool backedUp = std::filesystem::exists(BackupPath());
+        EXPECT_TRUE(!backedUp || ReadBytes(BackupPath()) == oldBytes);
+        EXPECT_TRUE(backedUp || bytes == oldBytes);
+        RecordingPort port;
+        auto b = Open(port);
+        EXPECT_EQ(b->data.transactions.Size(),
+                  bytes == oldBytes ? kTransactions : 2u * kTransactions);
+    }
+}
+
+// Archive then Save, killed at any moment: the books hold either every transaction or the
+// remaining ones with their opening balances, never both (balances would count twice), and the
+// archive file is complete or missing.
+TEST_F(BooksFolderTest, ArchiveAndSaveKilledAtAnyMomentNeverCountTwice) {
+    const std::string archive = folder + "/TAVO_Archive.zubdb";
+    const int32_t cutoff = 19000 + kTransactions / 6;
+    auto archiveInChild = [&](int out) {
+        RecordingPort port;
+        auto b = Open(port);
+        b->data.options.AutoSaveManualEntries = 1;
+        Say(out, "s");
+        auto start = std::chrono::steady_clock::now();
+        if (ArchiveOldData(b->data, b->db, port, archive, cutoff) != 0) _exit(1);
+        const int32_t status = b->db.StoreFile();
+        Say(out, std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count()));
+        _exit(status == 0 ? 0 : 1);
+    };
+    // The net of each account, which neither the old nor the new books may change.
+    auto nets = [](const DataSet& data) {
+        std::map<std::string, double> net;
+        for (const RecordNode* n = data.transactions.First(); n; n = n->next) {
+            const TransactionRecord& t = n->image.transaction;
+            if (t.type != REC_TRANSACTION) continue;
+            net[Name(t.account)] += t.AmountType == AMOUNT_CREDIT ? t.GrossAmount : -t.GrossAmount;
+        }
+        return net;
+    };
+    RecordingPort firstPort;
+    const auto before = nets(Open(firstPort)->data);
+
+    std::string said = InChild(archiveInChild, [](pid_t, int) {});
+    ASSERT_GE(said.size(), 2u);
+    const long micros = std::stol(said.substr(1));
+    const std::string newBytes = ReadBytes(DbPath());
+    const std::string archiveBytes = ReadBytes(archive);
+    ASSERT_NE(newBytes, oldBytes);
+
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> moment(0, micros + micros / 4);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int round = 0; round < 40 && (round < 8 || std::chrono::steady_clock::now() < deadline);
+         ++round) {
+        WriteWholeFile(DbPath(), oldBytes);
+        std::filesystem::remove(archive);
+        const long wait = moment(random);
+        InChild(archiveInChild, [&](pid_t pid, int in) {
+            char go;
+            if (read(in, &go, 1) == 1) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            kill(pid, SIGKILL);
+        });
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(wait) +
+                     " us");
+        const std::string bytes = ReadBytes(DbPath());
+        ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
+            << "file of " << bytes.size() << " bytes is neither";
+        EXPECT_TRUE(!std::filesystem::exists(archive) || ReadBytes(archive) == archiveBytes);
+        RecordingPort port;
+        EXPECT_EQ(nets(Open(port)->data), before);
+    }
+}
+
+// The archive cannot be written: nothing changes, in the books, in memory or in an earlier
+// archive of that name.
+TEST_F(BooksFolderTest, ArchiveOnAFullDiskChangesNothing) {
+    const std::string archive = folder + "/TAVO_Archive.zubdb";
+    WriteWholeFile(archive, "an earlier archive");
+    for (int64_t limit : {int64_t{0}, int64_t{200} * kRecordSize}) {
+        SCOPED_TRACE(limit);
+        std::string said = InChild(
+            [&](int out) {
+                RecordingPort port;
+                auto b = Open(port);
+                LimitFileSize(limit);
+                const int32_t status = ArchiveOldData(b->data, b->db, port, archive, 19100);
+                Say(out, std::to_string(status) + "|" + std::to_string(port.Unsaved()) + "|" +
+                             std::to_string(CountLive(b->data.transactions, [](auto* n) {
+                                 return n->image.type() == REC_TRANSACTION;
+                             })));
+            },
+            [](pid_t, int) {});
+        EXPECT_EQ(said, std::to_string(EFBIG) + "|0|" + std::to_string(kTransactions));
+        EXPECT_TRUE(ReadBytes(DbPath()) == oldBytes);
+        EXPECT_EQ(ReadBytes(archive), "an earlier archive");
+        EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"Backup", "Database",
+                                                             "TAVO_Archive.zubdb", "books.fix"}));
+    }
+}
+
+// The dated backup on a full disk fails, says so, and leaves the day's earlier copy whole; a file
+// that was not read whole is never copied over it.
+TEST_F(BooksFolderTest, DatedBackupNeverReplacesAGoodCopyWithABadOne) {
+    WriteWholeFile(BackupPath(), "the day's earlier copy");
+    std::string said = InChild(
+        [&](int out) {
+            RecordingPort port;
+            auto b = Open(port);
+            LimitFileSize(static_cast<int64_t>(oldBytes.size()) / 2);
+            std::string why;
+            const bool made = Database::DoBackup(b->db, b->BackupFolder(), &why);
+            Say(out, std::to_string(made) + "|" + why);
+        },
+        [](pid_t, int) {});
+    EXPECT_EQ(said, "0|File too large");
+    EXPECT_EQ(ReadBytes(BackupPath()), "the day's earlier copy");
+    EXPECT_EQ(FilesIn(folder + "/Backup").size(), 1u);
+
+    // A file that failed to open (here: refused for its version) is not a backup.
+    RecordImage header = Header("v0.9");
+    WriteFile(DbPath(), {header, Eof(2)});
+    RecordingPort port;
+    ::Books b(port);
+    b.db.SetLocation(folder + "/Database", "/WODA.zubdb");
+    EXPECT_FALSE(b.db.Open());
+    std::string why;
+    EXPECT_FALSE(Database::DoBackup(b.db, b.BackupFolder(), &why));
+    EXPECT_EQ(why, "the database file was not read whole in this run");
+    EXPECT_EQ(ReadBytes(BackupPath()), "the day's earlier copy");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "db_fixture.h"
 
 #include "core/runtime/calendar.h"
+#include "core/runtime/status.h"
 
 #include <algorithm>
 #include <climits>
@@ -187,11 +188,12 @@ TEST_F(DatabaseTest, SaveHeaderRewritesRecordOneOnly) {
 TEST_F(DatabaseTest, ClosedDatabaseWritesNothing) {
     auto b = NewBooks();
     RecordImage account = Account("Bank");
-    EXPECT_EQ(b->db.AppendRecord(account), 0);
+    // Nothing was written, and the status says so.
+    EXPECT_EQ(b->db.AppendRecord(account), KEM_S_FILE_NOT_AVAILABLE);
     EXPECT_EQ(account.recno(), 0);
     account.prefix.recno = 2;
-    EXPECT_EQ(b->db.UpdateRecord(account), 0);
-    EXPECT_EQ(b->db.StoreFile(), 0);
+    EXPECT_EQ(b->db.UpdateRecord(account), KEM_S_FILE_NOT_AVAILABLE);
+    EXPECT_EQ(b->db.StoreFile(), KEM_S_FILE_NOT_AVAILABLE);
     EXPECT_TRUE(b->port.errors.empty());
     EXPECT_FALSE(b->db.SaveHeader(b->data.options));
     EXPECT_EQ(b->port.errors, std::vector<std::string>{"Error Storing Database File Header"});
@@ -216,11 +218,30 @@ TEST_F(DatabaseTest, NewTransactionFollowsTheWriteThroughSetting) {
     }
 }
 
+// Saved through the link, the file it names is replaced and the link stays.
+TEST_F(DatabaseTest, ALinkedDatabaseIsSavedThroughTheLink) {
+    std::filesystem::create_directory(folder + "/real");
+    const std::string real = folder + "/real/books.zubdb";
+    WriteFile(real, {Header(), Account("Bank"), Eof(3)});
+    std::filesystem::create_symlink("real/books.zubdb", Path());
+    auto b = Loaded();
+    b->data.accounts.InsertAlphabetically(Account("Cash"));
+    ASSERT_EQ(b->db.StoreFile(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+    EXPECT_EQ(FilesIn(folder + "/real"), std::vector<std::string>{"books.zubdb"});
+    EXPECT_EQ(FieldText(RecordAt(ReadBytes(real), 3).account.Name), "Cash");
+    // Write-through after the save reaches the same file.
+    RecordImage tx =
+        TransactionImage(19001, b->data.accounts.Find("Bank"), nullptr, nullptr, AMOUNT_DEBIT, 3);
+    ASSERT_EQ(b->db.AppendRecord(tx), 0);
+    EXPECT_EQ(RecordAt(ReadBytes(real), 4).type(), REC_STORED_TX);
+}
+
 TEST_F(DatabaseTest, BackupTwiceOnOneDayKeepsTheLaterCopy) {
     const std::string backup = folder + "/Backup";
     std::filesystem::create_directory(backup);
     WriteFile(Path(), {Header(), Eof(2)});
-    auto b = NewBooks();
+    auto b = Loaded();
     kem_set_today_for_tests(kem_make_day(2024, 3, 5), 100);
     EXPECT_TRUE(Database::DoBackup(b->db, backup));
     WriteFile(Path(), {Header(), Account("Later"), Eof(3)});
@@ -333,16 +354,22 @@ TEST_F(ArchiveTest, ArchiveMovesOldTransactionsOutAndLeavesOpeningBalances) {
     EXPECT_EQ(c->data.transactions.Size(), 4u);
 }
 
-TEST_F(ArchiveTest, OpeningBalancesAreWrittenThroughWhenAutoSaveIsOn) {
+// Written through alone, the balances would count twice beside the archived transactions that
+// the file still holds until the Save.
+TEST_F(ArchiveTest, OpeningBalancesWaitForTheSaveEvenWithAutoSaveOn) {
     auto b = Loaded();
     ASSERT_EQ(b->data.options.AutoSaveManualEntries, 1);
+    const std::string before = ReadBytes(Path());
+    const int32_t next = b->db.NextRecno();
     ASSERT_EQ(ArchiveOldData(b->data, b->db, b->port, folder + "/a.zubdb", march31), 0);
-    EXPECT_EQ(b->db.NextRecno(), 20);
-    const std::string bytes = ReadBytes(Path());
-    for (int32_t n = 17; n <= 19; ++n)
-        EXPECT_EQ(RecordAt(bytes, n).type(), REC_STORED_TX);
-    EXPECT_EQ(FieldText(RecordAt(bytes, 17).stored.payee), "Opening Balance");
-    EXPECT_EQ(RecordAt(bytes, 20).type(), REC_EOF);
+    EXPECT_EQ(ReadBytes(Path()), before);
+    EXPECT_EQ(b->db.NextRecno(), next);
+    EXPECT_TRUE(b->port.Unsaved());
+    EXPECT_EQ(b->port.LastStatus(), "Done, Remaining Transactions need to be SAVEd to database");
+
+    ASSERT_EQ(b->db.StoreFile(), 0);
+    const auto types = TypesInFile(ReadBytes(Path()));
+    EXPECT_EQ(std::count(types.begin(), types.end(), REC_STORED_TX), 1 + 3);
 }
 
 TEST_F(ArchiveTest, FailedArchiveChangesNothing) {
@@ -353,7 +380,8 @@ TEST_F(ArchiveTest, FailedArchiveChangesNothing) {
         const std::string mainBefore = ReadBytes(Path());
         b->port.errors.clear();
         EXPECT_NE(ArchiveOldData(b->data, b->db, b->port, path, march31), 0);
-        EXPECT_EQ(b->port.errors, std::vector<std::string>{"Error Creating Archive File"});
+        ASSERT_EQ(b->port.errors.size(), 1u);
+        EXPECT_EQ(b->port.LastError().rfind("Error Creating Archive File", 0), 0u);
         EXPECT_EQ(ReadBytes(Path()), mainBefore);
         EXPECT_EQ(b->data.transactions.Size(), 4u);
         EXPECT_EQ(b->data.transactions.First()->image.type(), REC_TRANSACTION);

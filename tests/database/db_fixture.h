@@ -7,9 +7,11 @@
 #include "core/model/records.h"
 
 #include "support/record_images.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -87,8 +89,7 @@ inline void WriteFile(const std::string& path, std::vector<RecordImage> records,
 }
 
 inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadWholeFile(path);
 }
 
 inline RecordImage RecordAt(const std::string& bytes, int32_t recno) {
@@ -120,13 +121,6 @@ struct Books {
 
 class DatabaseTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "/pl_db_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string Path() const { return folder + "/WODA.zubdb"; }
     std::unique_ptr<Books> NewBooks() { return std::make_unique<Books>(folder); }
     // Opens and loads the file; the books are returned either way for their messages.
@@ -140,7 +134,8 @@ protected:
         return b;
     }
 
-    std::string folder;
+    TempFolder temp;
+    std::string folder = temp.Path();
 };
 
 } // namespace dbtest

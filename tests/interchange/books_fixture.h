@@ -5,7 +5,7 @@
 #include "support/recording_port.h"
 #include "core/runtime/calendar.h"
 
-#include "interchange/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/record_images.h"
 
 #include <gtest/gtest.h>

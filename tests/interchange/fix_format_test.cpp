@@ -1,4 +1,6 @@
 #include "core/interchange/fix_format.h"
+#include "core/interchange/qif_format.h"
+#include "core/runtime/status.h"
 
 #include "interchange/books_fixture.h"
 
@@ -191,7 +193,8 @@ TEST_F(FixFormat, BackupThenRestoreIntoEmptyBooksGivesEverythingBack) {
     EXPECT_EQ(UseCount(got.accounts, "Bank"), 3);
     EXPECT_EQ(UseCount(got.categories, "Travel"), 2);
     EXPECT_EQ(UseCount(got.payees, "Undefined"), 2);
-    EXPECT_TRUE(port.Unsaved());
+    // The restored books are in the file already.
+    EXPECT_FALSE(port.Unsaved());
     EXPECT_EQ(port.refreshes, 1);
 }
 
@@ -220,24 +223,23 @@ TEST_F(FixFormat, RestoringIntoTheSameDataDoublesOnlyTransactions) {
     EXPECT_TRUE(std::filesystem::exists(books.BackupFolder() + "/WODA.zubdb_2024-03-15"));
 }
 
-TEST_F(FixFormat, RestoreForgetsRecordNumbersOfTheReplacedFile) {
+TEST_F(FixFormat, RestoreWritesOldAndRestoredRecordsInOneNewFile) {
     FillFixture(books.data);
     books.data.options.AutoSaveManualEntries = 1;
     ASSERT_TRUE(books.db.Create(books.data.options));
     ASSERT_EQ(books.db.StoreFile(), 0);
-    ASSERT_NE(books.data.transactions.First()->image.recno(), 0);
     const std::string path = Backup(books);
 
     ASSERT_EQ(RestoreFix(books, path), 0);
-    EXPECT_EQ(books.db.NextRecno(), 2);
+    // Every record in memory has its place in the new file, so write-through finds it there.
+    int32_t highest = 0;
     for (const RecordList* list :
          {&books.data.accounts, &books.data.categories, &books.data.payees, &books.data.vatRates,
           &books.data.regulars, &books.data.transactions})
         for (const RecordNode* n = list->First(); n; n = n->next)
-            EXPECT_EQ(n->image.recno(), 0) << Describe(n);
+            if (n->image.type() != REC_DELETED) highest = std::max(highest, n->image.recno());
+    EXPECT_EQ(books.db.NextRecno(), highest + 1);
 
-    // The next Save writes old and restored records alike, and they load back.
-    ASSERT_EQ(books.db.StoreFile(), 0);
     books.db.Close();
     RecordingPort loadPort;
     Books loaded(loadPort);
@@ -259,19 +261,17 @@ TEST_F(FixFormat, TheReplacedFileIsBackedUpOrNothingIsRestored) {
     // Without its backup the file would be lost: the restore does not start.
     std::filesystem::remove_all(books.BackupFolder());
     EXPECT_NE(RestoreFix(books, path), 0);
-    EXPECT_EQ(port.LastError(), "Failed to back up DATABASE FILE, nothing restored");
+    EXPECT_EQ(port.LastError().rfind("Failed to back up DATABASE FILE, nothing restored", 0), 0u);
     EXPECT_TRUE(books.db.IsOpen());
     EXPECT_EQ(ReadWholeFile(books.db.Path()), before);
     EXPECT_EQ(books.data.transactions.Size(), 4u);
 
-    // With it, the empty new file is flagged until a Save fills it, so that the copy made at exit
-    // cannot replace the day's backup of the old file.
+    // With it, the day's copy holds the old file and the database file the restored books.
     std::filesystem::create_directories(books.BackupFolder());
     ASSERT_EQ(RestoreFix(books, path), 0);
     EXPECT_EQ(ReadWholeFile(books.BackupFolder() + "/WODA.zubdb_2024-03-15"), before);
-    EXPECT_TRUE(books.db.RecreatedByRestore());
-    ASSERT_EQ(books.db.StoreFile(), 0);
-    EXPECT_FALSE(books.db.RecreatedByRestore());
+    EXPECT_NE(ReadWholeFile(books.db.Path()), before);
+    EXPECT_FALSE(port.Unsaved());
 }
 
 TEST_F(FixFormat, AMissingFileLeavesTheDatabaseAlone) {
@@ -287,12 +287,12 @@ TEST_F(FixFormat, AMissingFileLeavesTheDatabaseAlone) {
     EXPECT_EQ(books.data.transactions.Size(), 4u);
 }
 
-TEST_F(FixFormat, ADatabaseThatCannotBeCreatedStopsTheRestore) {
+TEST_F(FixFormat, WithoutAnOpenDatabaseNothingIsRestored) {
     FillFixture(books.data);
     const std::string path = Backup(books);
     books.db.SetLocation(folder / "gone", "/WODA.zubdb");
     EXPECT_NE(RestoreFix(books, path), 0);
-    EXPECT_EQ(port.LastError(), "Failed to create DATABASE FILE");
+    EXPECT_EQ(port.LastError(), "Failed to open DATABASE FILE, nothing restored");
     EXPECT_FALSE(books.db.IsOpen());
     EXPECT_EQ(books.data.transactions.Size(), 4u);
 }
@@ -304,6 +304,116 @@ TEST_F(FixFormat, AFileThatCannotBeCreatedIsReported) {
     const std::string path = folder / "taken/x/books.fix";
     EXPECT_NE(App::DoExPortFIX(books, path), 0);
     EXPECT_EQ(port.LastStatus(), "Error, Failed to create " + path);
+}
+
+// Anything but a complete FIX backup is refused before the books are touched.
+TEST_F(FixFormat, AFileThatIsNotACompleteBackupRestoresNothing) {
+    FillFixture(books.data);
+    ASSERT_TRUE(books.db.Create(books.data.options));
+    ASSERT_EQ(books.db.StoreFile(), 0);
+    const std::string good = ReadWholeFile(Backup(books));
+    const std::string before = ReadWholeFile(books.db.Path());
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string status;
+    };
+    std::string noise(4000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    const std::string notBackup = " is not a FIX backup; nothing restored";
+    const std::string cutShort = " is cut short (its last line has no line end); nothing restored";
+    const Case cases[] = {
+        {"random bytes", noise, notBackup},
+        {"a QIF file", "!Type:Cat\nNSales\nI\n^\n", notBackup},
+        {"the banner only", good.substr(0, good.find("! Options")), notBackup},
+        {"no banner", good.substr(good.find("! Options")), notBackup},
+        {"cut in the last line", good.substr(0, good.size() - 5), cutShort},
+        {"cut in the middle", good.substr(0, good.size() / 2 + 3), cutShort},
+    };
+    const std::string path = folder / "input.fix";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(path, c.text);
+        port.statuses.clear();
+        EXPECT_EQ(RestoreFix(books, path), KEM_S_FILE_ORGANISATION);
+        EXPECT_EQ(port.LastStatus(), "Error, " + path + c.status);
+        EXPECT_TRUE(ReadWholeFile(books.db.Path()) == before);
+        EXPECT_TRUE(FilesIn(books.BackupFolder()).empty());
+        EXPECT_EQ(books.data.transactions.Size(), 4u);
+    }
+    WriteWholeFile(path, "");
+    EXPECT_NE(RestoreFix(books, path), 0);
+    EXPECT_EQ(port.LastStatus(), "Error, Line 0, File is empty.");
+    EXPECT_TRUE(ReadWholeFile(books.db.Path()) == before);
+}
+
+// No output may take the place of the open database file, under any of its names, or of one of
+// its dated backup copies.
+TEST_F(FixFormat, OutputsOntoTheBooksAreRefused) {
+    FillFixture(books.data);
+    ASSERT_TRUE(books.db.Create(books.data.options));
+    ASSERT_EQ(books.db.StoreFile(), 0);
+    const std::string db = books.db.Path();
+    const std::string copy = books.BackupFolder() + "/WODA.zubdb_2024-03-14";
+    WriteWholeFile(copy, "yesterday's copy");
+    std::filesystem::create_symlink(db, folder / "link.zubdb");
+    std::filesystem::create_hard_link(db, folder / "hard.zubdb");
+    const std::string before = ReadWholeFile(db);
+    for (const std::string& path : {db, folder / "link.zubdb", folder / "hard.zubdb", copy,
+                                    books.BackupFolder() + "/WODA.zubdb_2024-03-15"}) {
+        SCOPED_TRACE(path);
+        port.statuses.clear();
+        EXPECT_NE(App::DoExPortFIX(books, path), 0);
+        EXPECT_EQ(port.LastStatus().rfind("Error, Failed to create " + path + " (it is ", 0), 0u)
+            << port.LastStatus();
+        EXPECT_NE(App::DoExPortQIF(books, path), 0);
+        EXPECT_TRUE(ReadWholeFile(db) == before);
+        EXPECT_EQ(ReadWholeFile(copy), "yesterday's copy");
+        EXPECT_FALSE(std::filesystem::exists(path + "_bak"));
+    }
+    EXPECT_EQ(FilesIn(books.BackupFolder()), std::vector<std::string>{"WODA.zubdb_2024-03-14"});
+    // The Backup folder itself stays a place for other files.
+    EXPECT_EQ(App::DoExPortFIX(books, books.BackupFolder() + "/books.fix"), 0);
+}
+
+// A tab in an imported memo or name would cut the FIX line and shift the amounts behind it.
+TEST_F(FixFormat, ControlCharactersInImportedTextBecomeBlanks) {
+    EXPECT_EQ(TextForBooks("a\tb\r\x01"
+                           "c\x7f\xC2\xA3"),
+              "a b  c _");
+    books.data.options = NewDatabaseOptions();
+    ASSERT_TRUE(books.db.Create(books.data.options));
+    const std::string qif = folder / "bank.qif";
+    WriteWholeFile(qif, "!Option:AutoSwitch\n!Account\nNBank\nTBank\n^\n!Clear:AutoSwitch\n"
+                        "!Account\nNBank\n^\n!Type:Bank\nD03/ 1'24\nU-120.00\nPShell\tGarage\n"
+                        "MDiesel\tand\toil\nLFuel\n^\n");
+    ASSERT_EQ(ImportQif(books, qif), 0);
+    ASSERT_EQ(books.data.transactions.Size(), 1u);
+    const TransactionRecord& t = books.data.transactions.First()->image.transaction;
+    EXPECT_EQ(FieldText(t.Comment), "Diesel and oil");
+    EXPECT_EQ(Describe(t.payee), "Shell Garage||0|0");
+
+    const std::string text = ReadWholeFile(Backup(books));
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        if (line[0] != '!') {
+            EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        }
+    }
+    RecordingPort otherPort;
+    Books other(otherPort);
+    other.programFolder = folder / "other";
+    std::filesystem::create_directories(other.DatabaseFolder());
+    std::filesystem::create_directories(other.BackupFolder());
+    other.db.SetLocation(other.DatabaseFolder(), "/WODA.zubdb");
+    other.data.options = NewDatabaseOptions();
+    ASSERT_TRUE(other.db.Create(other.data.options));
+    ASSERT_EQ(RestoreFix(other, folder / "backup.fix"), 0);
+    ASSERT_EQ(other.data.transactions.Size(), 1u);
+    EXPECT_EQ(Describe(other.data.transactions.First()),
+              "19783|Bank|Shell Garage|Fuel|Diesel and oil|0|0|120.0000|0.0000|rate ");
 }
 
 // Hand-edited and damaged lines: what each one gives.

@@ -2,14 +2,17 @@
 #include "core/interchange/text_output.h"
 #include "support/recording_port.h"
 
-#include "interchange/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -171,6 +174,97 @@ TEST(TextOutput, ReportsAWriteErrorAndGoesOn) {
     EXPECT_EQ(status, EFBIG);
     EXPECT_EQ(port.statuses,
               std::vector<std::string>{std::string("Error, ") + std::strerror(EFBIG)});
+}
+
+// Runs body with writes limited to limit bytes per file (a nearly full disk).
+template <typename Body> void WithFileSizeLimit(rlim_t limit, Body&& body) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    body();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+// A write that fails half-way, tried again, leaves the earlier file and its "_bak" as they were.
+TEST(TextOutput, AFailedOutputLeavesTheEarlierFilesAlone) {
+    TempFolder dir;
+    const std::string path = dir / "books.fix";
+    WriteWholeFile(path, "good\n");
+    WriteWholeFile(path + "_bak", "older\n");
+    RecordingPort port;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t status = 0;
+        WithFileSizeLimit(1000, [&] {
+            TextOutput out(port);
+            ASSERT_TRUE(out.OpenOutput(path));
+            for (int i = 0; i < 20000; ++i)
+                out.WriteLine("0123456789");
+            status = out.Close();
+        });
+        EXPECT_EQ(status, EFBIG);
+        EXPECT_EQ(ReadWholeFile(path), "good\n");
+        EXPECT_EQ(ReadWholeFile(path + "_bak"), "older\n");
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"books.fix", "books.fix_bak"}));
+    }
+}
+
+// A device or FIFO is written where it is and never renamed; a link is followed, and the file it
+// names keeps its earlier text as "_bak".
+TEST(TextOutput, DevicesFifosAndLinksAreNeverReplacedByAPlainFile) {
+    TempFolder dir;
+    RecordingPort port;
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        // Nobody reads it: refused at once rather than waiting for ever.
+        TextOutput out(port);
+        alarm(20);
+        EXPECT_FALSE(out.OpenOutput(fifo));
+        alarm(0);
+        EXPECT_EQ(port.LastStatus(), "Error, Failed to create " + fifo);
+    }
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        TextOutput out(port);
+        ASSERT_TRUE(out.OpenOutput(fifo));
+        out.WriteLine("through the pipe");
+        EXPECT_EQ(out.Close(), 0);
+    }
+    char got[64] = {};
+    EXPECT_EQ(read(reader, got, sizeof got - 1), 17);
+    EXPECT_STREQ(got, "through the pipe\n");
+    close(reader);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"pipe"});
+
+    if (access("/dev/full", W_OK) == 0) {
+        TextOutput out(port);
+        ASSERT_TRUE(out.OpenOutput("/dev/full"));
+        out.WriteLine("nowhere");
+        EXPECT_EQ(out.Close(), ENOSPC);
+        struct stat st {};
+        ASSERT_EQ(stat("/dev/full", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        EXPECT_FALSE(std::filesystem::exists("/dev/full_bak"));
+    }
+
+    const std::string target = dir / "target.txt";
+    const std::string link = dir / "link.txt";
+    WriteWholeFile(target, "earlier\n");
+    std::filesystem::create_symlink("target.txt", link);
+    {
+        TextOutput out(port);
+        ASSERT_TRUE(out.OpenOutput(link));
+        out.WriteLine("new");
+        EXPECT_EQ(out.Close(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(link), "new\n");
+    EXPECT_EQ(ReadWholeFile(target + "_bak"), "earlier\n");
 }
 
 } // namespace

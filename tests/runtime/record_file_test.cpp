@@ -1,5 +1,7 @@
 #include "core/runtime/record_file.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -61,36 +63,27 @@ private:
 // A fresh folder per test; the current directory (which kem_dir_exists moves) is put back.
 class RecordFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        cwd_ = fs::current_path();
-        std::string pattern = (fs::path(::testing::TempDir()) / "rtfileXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { cwd_ = fs::current_path(); }
     void TearDown() override {
         for (int32_t id : open_)
             kem_file_close(id);
         fs::current_path(cwd_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
     int32_t open(const std::string& file, int32_t size = kSize) {
         int32_t id = 0;
-        kem_file_open(&id, file.c_str(), size);
+        (void)kem_file_open(&id, file.c_str(), size); // the tests check the status
         open_.push_back(id);
         return id;
     }
     static void write_text(const std::string& file, const std::string& text) {
-        std::ofstream(file, std::ios::binary) << text;
+        WriteWholeFile(file, text);
     }
-    static std::string read_text(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string read_text(const std::string& file) { return ReadWholeFile(file); }
 
     fs::path cwd_;
-    std::string dir_;
+    TempFolder temp_;
+    std::string dir_ = temp_.Path();
     std::vector<int32_t> open_;
 };
 
@@ -149,7 +142,7 @@ TEST_F(RecordFile, NextReadSkipsDeletedSlotsAndFollowsTheLastWrite) {
 
     Record r{};
     std::vector<int32_t> seen;
-    kem_file_rewind(id);
+    ASSERT_TRUE(kem_file_rewind(id));
     while (kem_file_read(id, r.data(), KEM_READ_NEXT))
         seen.push_back(recno_of(r));
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3, 6, 12}));
@@ -164,14 +157,14 @@ TEST_F(RecordFile, NextReadSkipsDeletedSlotsAndFollowsTheLastWrite) {
         f.seekp(4 * kSize);
         f.write(reinterpret_cast<const char*>(odd.data()), kSize);
     }
-    kem_file_rewind(id);
+    ASSERT_TRUE(kem_file_rewind(id));
     seen.clear();
     while (kem_file_read(id, r.data(), KEM_READ_NEXT))
         seen.push_back(recno_of(r));
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3, 50, 6, 12}));
 
     // Mode 0 carries on after the record written last.
-    kem_file_rewind(id);
+    ASSERT_TRUE(kem_file_rewind(id));
     const Record w2 = make_record(2, 0x22);
     kem_file_write(id, w2.data());
     ASSERT_TRUE(kem_file_read(id, r.data(), KEM_READ_NEXT));
@@ -186,7 +179,7 @@ TEST_F(RecordFile, WritesAreSeenByLaterReadsAndReachTheDisk) {
         const Record w = make_record(n, 0x10);
         kem_file_write(id, w.data());
     }
-    kem_file_rewind(id);
+    ASSERT_TRUE(kem_file_rewind(id));
     Record r{};
     ASSERT_TRUE(kem_file_read(id, r.data(), KEM_READ_NEXT)); // reads ahead over the whole file
 

@@ -2,19 +2,19 @@
 
 #include "core/database/database_file.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/platform/os_file.h"
 #include "core/runtime/record_file.h"
+#include "core/runtime/status.h"
 #include "core/runtime/trace.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <sys/file.h>
 
 namespace {
 
 constexpr int kTraceSwitch = 1;
-// Records per block for whole-file reads and writes (about 1.3 MB).
-constexpr std::size_t kBlockRecords = 8192;
+using dbfile::kBlockRecords;
 
 constexpr const char* kMsgHeaderRecno = "Corrupt Database File Header (recno not 1)";
 constexpr const char* kMsgHeaderType = "Corrupt Database File Header (record not header)";
@@ -110,6 +110,11 @@ std::string t_Database::SystemPath() const {
     return kem_parse_spec(Path().c_str());
 }
 
+std::string t_Database::FilePath() const {
+    // A linked database is saved through the link: the file it names is the one replaced.
+    return osfile::FollowLinks(SystemPath());
+}
+
 bool t_Database::Exists() const {
     return kem_file_exists(Path().c_str());
 }
@@ -119,44 +124,99 @@ void t_Database::ReportInUse() {
                     " is in use by another running copy of the program.");
 }
 
+namespace {
+
+std::string ErrorText(int32_t err) {
+    char buffer[256];
+    return strerror_r(err, buffer, sizeof buffer);
+}
+
+} // namespace
+
+void t_Database::ReportOpenFailure(const std::string& systemPath, int32_t err) {
+    std::string why;
+    switch (osfile::KindOf(systemPath)) {
+    case osfile::Kind::Missing:
+        why = err == ENOENT ? "there is no such file" : ErrorText(err);
+        break;
+    case osfile::Kind::Folder:
+        why = "it is a folder, not a file";
+        break;
+    case osfile::Kind::Regular: {
+        const int64_t size = osfile::SizeOf(systemPath);
+        if (err == EACCES || err == EPERM || err == EROFS)
+            why = "no permission to read and write it (" + ErrorText(err) + ")";
+        else if (size == 0)
+            why = "it is empty, not a database file";
+        else if (size < kRecordSize)
+            why = "its size (" + std::to_string(size) +
+                  " bytes) is not whole records: not a database file";
+        else if (err == ENODATA)
+            why = "it is not a database file (no header record)";
+        else
+            why = ErrorText(err);
+        break;
+    }
+    default:
+        why = "it is not a regular file (a device, FIFO or socket)";
+        break;
+    }
+    port_.ShowError("Cannot open the database file " + systemPath + ": " + why);
+}
+
 // Takes the single-copy lock, then opens the file in the record layer.
 bool t_Database::OpenLocked(const std::string& systemPath) {
     int32_t err = 0;
-    dbfile::LockResult lock = dbfile::LockFile(systemPath, lockFd_, err);
-    if (lock == dbfile::LockResult::InUse) {
+    const osfile::LockResult lock = osfile::LockFile(systemPath, lockFd_, err);
+    if (lock == osfile::LockResult::InUse) {
         ReportInUse();
         return false;
     }
-    if (lock == dbfile::LockResult::Failed) return false;
-    if (!kem_file_open(&fileId_, Path().c_str(), kRecordSize)) {
-        kem_file_close(fileId_);
-        fileId_ = 0;
-        dbfile::Unlock(lockFd_);
+    if (lock != osfile::LockResult::Locked) {
+        ReportOpenFailure(systemPath, err);
         return false;
     }
+    if (!kem_file_open(&fileId_, Path().c_str(), kRecordSize)) {
+        ReportOpenFailure(systemPath, kem_file_status(fileId_));
+        kem_file_close(fileId_);
+        fileId_ = 0;
+        osfile::Unlock(lockFd_);
+        return false;
+    }
+    ProtectFile();
     return true;
+}
+
+void t_Database::ProtectFile() {
+    osfile::Unprotect(protection_);
+    // The dated copies live in the Backup folder beside the Database folder.
+    const std::string file = FilePath();
+    protection_ =
+        osfile::Protect(file, osfile::FolderOf(osfile::FolderOf(SystemPath())) + "/Backup",
+                        osfile::NameOf(SystemPath()) + "_");
 }
 
 bool t_Database::Create(const Options& options) {
     kem_app_trace(kTraceSwitch, "t_Database::Create");
     Close();
     upgradePending_ = false; // a new file has nothing to upgrade
+    holdsBooks_ = false;
     const std::string systemPath = SystemPath();
 
     // Replacing the file of another running copy would pull it away under that copy's feet.
     int oldLock = -1;
     int32_t err = 0;
     if (kem_file_exists(Path().c_str()) &&
-        dbfile::LockFile(systemPath, oldLock, err) == dbfile::LockResult::InUse) {
+        osfile::LockFile(systemPath, oldLock, err) == osfile::LockResult::InUse) {
         ReportInUse();
         return false;
     }
     int32_t status = kem_create_section_file(Path().c_str(), 0);
     if (status != 0 || !OpenLocked(systemPath)) {
-        dbfile::Unlock(oldLock);
+        osfile::Unlock(oldLock);
         return false;
     }
-    dbfile::Unlock(oldLock);
+    osfile::Unlock(oldLock);
 
     RecordImage header = HeaderImage(options);
     kem_file_write(fileId_, header.bytes);
@@ -167,6 +227,8 @@ bool t_Database::Create(const Options& options) {
         return false;
     }
     nextRecno_ = 2;
+    holdsBooks_ = true;
+    beyondEnd_ = 0;
     return true;
 }
 
@@ -174,6 +236,7 @@ bool t_Database::Open() {
     kem_app_trace(kTraceSwitch, "t_Database::Open");
     if (IsOpen()) return kem_file_rewind(fileId_);
     upgradePending_ = false;
+    holdsBooks_ = false;
     if (!OpenLocked(SystemPath())) return false;
     if (ReadHeader()) return true;
     // Nothing of a refused file is used; let go of it and its lock.
@@ -182,7 +245,10 @@ bool t_Database::Open() {
 }
 
 bool t_Database::ReadHeader() {
-    if (!kem_file_read(fileId_, buffer_.bytes, KEM_READ_BY_NUMBER, 1)) return false;
+    if (!kem_file_read(fileId_, buffer_.bytes, KEM_READ_BY_NUMBER, 1)) {
+        ReportOpenFailure(SystemPath(), ENODATA);
+        return false;
+    }
     const HeaderRecord& header = buffer_.header;
     if (header.recno != 1) {
         port_.ShowError(kMsgHeaderRecno);
@@ -225,16 +291,38 @@ bool t_Database::ReadHeader() {
     return true;
 }
 
+namespace {
+
+// A record beyond the end marker that a load would have taken: numbered for its place and of a
+// kind the file holds. The tail of an older, longer file looks the same.
+bool LooksLive(const RecordImage& image, int64_t position) {
+    if (image.recno() != position) return false;
+    switch (image.type()) {
+    case REC_ACCOUNT:
+    case REC_CATEGORY:
+    case REC_PAYEE:
+    case REC_STORED_TX:
+    case REC_REGULAR:
+    case REC_VATRATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool t_Database::Load() {
     if (!IsOpen()) return false;
     kem_app_trace(kTraceSwitch, "t_Database::Load");
-    kem_file_rewind(fileId_);
+    if (!kem_file_rewind(fileId_)) return false;
 
     // Whole blocks instead of one system call per record: the file is read once, start to end,
     // with the meaning of reading live record after live record.
-    dbfile::BlockReader reader(lockFd_, kBlockRecords);
+    osfile::BlockReader reader(lockFd_, kRecordSize, kBlockRecords);
     LinkCache links;
     nextRecno_ = 0;
+    beyondEnd_ = 0;
     int32_t lastRecno = 0;
     int64_t lastPosition = 0;
     int64_t position = 0;
@@ -242,6 +330,11 @@ bool t_Database::Load() {
         ++position;
         RecordImage& image = buffer_;
         std::memcpy(image.bytes, raw, kRecordSize);
+        if (nextRecno_ > 0) {
+            // Past the end marker nothing is loaded, but what is there is counted.
+            if (LooksLive(image, position)) ++beyondEnd_;
+            continue;
+        }
         if (image.recno() <= 0) continue;
         lastRecno = image.recno();
         lastPosition = position;
@@ -278,7 +371,6 @@ bool t_Database::Load() {
         default:
             break;
         }
-        if (nextRecno_ > 0) break;
     }
     if (nextRecno_ < 1) {
         // No end marker: append after the last record read. A damaged number at the very top of
@@ -286,6 +378,20 @@ bool t_Database::Load() {
         nextRecno_ = lastRecno < INT32_MAX ? lastRecno + 1 : static_cast<int32_t>(lastPosition + 1);
         if (nextRecno_ < 1) nextRecno_ = 1;
     }
+    asFoundKept_ = false;
+    asFoundPath_.clear();
+    if (beyondEnd_ > 0) {
+        // A copy kept in an earlier run keeps its name; this one takes the next free one.
+        const std::string path = FilePath();
+        asFoundPath_ = path + kAsFoundSuffix;
+        for (int n = 2; osfile::KindOf(asFoundPath_) != osfile::Kind::Missing; ++n)
+            asFoundPath_ = path + kAsFoundSuffix + "_" + std::to_string(n);
+        port_.ShowStatus(std::to_string(beyondEnd_) +
+                         " records lie beyond the end marker of the database file and are not "
+                         "loaded; the first Save keeps the file as it is as " +
+                         osfile::NameOf(asFoundPath_));
+    }
+    holdsBooks_ = true;
     if (upgradePending_) ApplyUpgrade();
     return true;
 }
@@ -307,7 +413,9 @@ void t_Database::ApplyUpgrade() {
 void t_Database::Close() {
     if (fileId_ != 0) kem_file_close(fileId_);
     fileId_ = 0;
-    dbfile::Unlock(lockFd_);
+    osfile::Unlock(lockFd_);
+    osfile::Unprotect(protection_);
+    protection_ = 0;
 }
 
 bool t_Database::SaveHeader(const Options& options) {
@@ -322,7 +430,7 @@ bool t_Database::SaveHeader(const Options& options) {
 }
 
 int32_t t_Database::UpdateRecord(const RecordImage& image) {
-    if (!IsOpen()) return 0;
+    if (!IsOpen()) return KEM_S_FILE_NOT_AVAILABLE;
     kem_app_trace(kTraceSwitch, "t_Database::UpdateRecord");
     buffer_ = StoredImage(image, image.recno());
     kem_file_write(fileId_, buffer_.bytes);
@@ -332,13 +440,25 @@ int32_t t_Database::UpdateRecord(const RecordImage& image) {
 }
 
 int32_t t_Database::AppendRecord(RecordImage& image) {
-    if (!IsOpen()) return 0;
+    if (!IsOpen()) {
+        image.prefix.recno = 0;
+        return KEM_S_FILE_NOT_AVAILABLE;
+    }
     kem_app_trace(kTraceSwitch, "t_Database::AppendRecord");
     if (nextRecno_ == INT32_MAX) {
         // A damaged end marker at the top of the range: the next marker would have no number.
         image.prefix.recno = 0;
         port_.ShowError(kMsgAppendRecord);
         return EFBIG;
+    }
+    // The slots from the end marker on may hold records of a damaged file: keep it first.
+    if (beyondEnd_ > 0 && !asFoundKept_) {
+        if (osfile::CopyFileSafely(FilePath(), asFoundPath_) != 0) {
+            image.prefix.recno = 0;
+            port_.ShowError(kMsgAppendRecord);
+            return EIO;
+        }
+        asFoundKept_ = true;
     }
     image.prefix.recno = nextRecno_;
     buffer_ = StoredImage(image, nextRecno_);
@@ -392,66 +512,59 @@ template <typename Visit> int32_t WalkForStore(DataSet& data, Visit&& visit) {
 } // namespace
 
 int32_t t_Database::StoreFile() {
-    if (!IsOpen()) return 0;
+    if (!IsOpen()) return KEM_S_FILE_NOT_AVAILABLE;
     kem_app_trace(kTraceSwitch, "t_Database::StoreFile");
 
     // The new file is written in full beside the old one and renamed over it only once it is on
     // the disk, so the old file stays whole until the new one can take its place.
-    const std::string path = SystemPath();
-    dbfile::TempFile temp;
-    int32_t status = dbfile::CreateTempBeside(path, temp);
+    const std::string path = FilePath();
+    dbfile::WholeFileWriter file;
+    int32_t status = file.Begin(path);
     if (status != 0) {
         port_.ShowError(kMsgStoreHeader);
         return status;
     }
-    dbfile::CopyMode(path, temp.fd);
-
-    dbfile::RecordWriter writer(temp.fd, kBlockRecords);
-    dbfile::Stages stages;
-    stages.Begin(1, kMsgStoreHeader);
-    writer.Put(HeaderImage(data_.options));
+    file.Stage(1, kMsgStoreHeader);
+    file.Put(HeaderImage(data_.options));
     const int32_t eofRecno =
         WalkForStore(data_, [&](RecordNode* node, int32_t recno, const char* message) {
             if (!node)
-                stages.Begin(recno, message);
+                file.Stage(recno, message);
             else
-                writer.Put(StoredImage(node->image, recno));
+                file.Put(StoredImage(node->image, recno));
         });
-    stages.Begin(eofRecno, kMsgStoreEof);
-    writer.Put(EofImage(eofRecno));
+    file.Stage(eofRecno, kMsgStoreEof);
+    file.Put(EofImage(eofRecno));
 
     const char* message = nullptr;
-    if (!writer.Flush()) {
-        status = writer.Status();
-        message = stages.MessageFor(writer.FailedRecno());
-    } else if ((status = dbfile::SyncFd(temp.fd)) != 0) {
-        message = kMsgStoreEof;
-    }
+    status = file.Finish(message);
     // Locked before it takes the file's name, so no other copy can ever get hold of it.
-    int32_t newId = 0;
-    if (!message && flock(temp.fd, LOCK_EX | LOCK_NB) != 0) {
-        status = errno;
-        message = kMsgStoreEof;
-    }
+    if (!message && (status = osfile::LockFd(file.Fd())) != 0) message = kMsgStoreEof;
     // Opened in the record layer before the rename, so nothing is left to fail once the new file
     // has replaced the old one (unless its name is too long for the layer: then after it).
-    const bool openFirst = temp.path.size() <= KEM_PATH_MAX;
-    if (!message && openFirst &&
-        !kem_file_open(&newId, (Path() + dbfile::kTempSuffix).c_str(), kRecordSize)) {
+    int32_t newId = 0;
+    const bool openFirst = file.TempPath().size() <= KEM_PATH_MAX;
+    if (!message && openFirst && !kem_file_open(&newId, file.TempPath().c_str(), kRecordSize)) {
         status = kem_file_status(newId);
         kem_file_close(newId);
         newId = 0;
         message = kMsgStoreEof;
     }
-    if (!message && (status = dbfile::Rename(temp.path, path)) != 0) {
+    // Records beyond the end marker of the file as loaded are not in memory: the file as it was
+    // stays beside the new one, so nothing of it is lost.
+    if (!message && beyondEnd_ > 0 && !asFoundKept_ &&
+        (status = osfile::LinkReplacing(path, asFoundPath_)) != 0)
         message = kMsgStoreEof;
-    }
+    if (!message && (status = file.Replace()) != 0 && !file.Replaced()) message = kMsgStoreEof;
     if (message) {
         if (newId != 0) kem_file_close(newId);
-        dbfile::DiscardTemp(temp);
+        file.Discard();
         port_.ShowError(message);
         return status != 0 ? status : EIO;
     }
+    if (beyondEnd_ > 0) asFoundKept_ = true;
+    // The new file is in place; status may still say that its name is not on the disk yet.
+    const int32_t folderStatus = status;
     if (!openFirst && !kem_file_open(&newId, path.c_str(), kRecordSize)) {
         // The new file is in place but cannot be reached: close the books rather than write
         // through to the old one.
@@ -463,36 +576,42 @@ int32_t t_Database::StoreFile() {
 
     kem_file_close(fileId_);
     fileId_ = newId;
-    dbfile::Unlock(lockFd_);
-    lockFd_ = temp.fd;
+    osfile::Unlock(lockFd_);
+    lockFd_ = file.Release();
     nextRecno_ = eofRecno;
+    holdsBooks_ = fileId_ != 0;
     WalkForStore(data_, [](RecordNode* node, int32_t recno, const char*) {
         if (node) node->image.prefix.recno = recno;
     });
+    if (fileId_ == 0) Close();
 
     if (message) {
         port_.ShowError(message);
         return status != 0 ? status : EIO;
     }
-    // The new file is in place; only its name may not have reached the disk yet.
-    status = dbfile::SyncFolder(dbfile::FolderOf(path));
-    if (status != 0) {
+    if (folderStatus != 0) {
         port_.ShowError(kMsgStoreEof);
-        return status;
+        return folderStatus;
     }
-    recreatedByRestore_ = false;
     return 0;
 }
 
 namespace Database {
 
-bool DoBackup(const t_Database& db, const std::string& backupFolder) {
+bool DoBackup(const t_Database& db, const std::string& backupFolder, std::string* why) {
     kem_app_trace(kTraceSwitch, "Database::DoBackup");
-    const std::string source = db.Path();
-    if (!kem_file_exists(source.c_str())) return false;
-    const std::string target =
-        backupFolder + db.FileName() + kem_format_date(kem_today(), "_YYYY-NN-DD");
-    return kem_file_copy(source.c_str(), target.c_str());
+    // A copy of a file that could not be read, or of one only half made, must not take the place
+    // of the day's good copy.
+    if (!db.HoldsTheBooks()) {
+        if (why) *why = "the database file was not read whole in this run";
+        return false;
+    }
+    const std::string source = kem_parse_spec(db.Path().c_str());
+    const std::string target = kem_parse_spec(
+        (backupFolder + db.FileName() + kem_format_date(kem_today(), "_YYYY-NN-DD")).c_str());
+    const int32_t status = osfile::CopyFileSafely(source, target);
+    if (status != 0 && why) *why = ErrorText(status);
+    return status == 0;
 }
 
 } // namespace Database

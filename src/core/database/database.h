@@ -22,31 +22,41 @@ public:
     const std::string& FileName() const { return fileName_; }
     std::string Path() const { return folder_ + fileName_; }
 
-    bool Exists() const;
-    bool Create(const Options& options);
-    bool Open();
-    bool ReadHeader();
-    bool Load();
+    [[nodiscard]] bool Exists() const;
+    [[nodiscard]] bool Create(const Options& options);
+    [[nodiscard]] bool Open();
+    [[nodiscard]] bool ReadHeader();
+    [[nodiscard]] bool Load();
     void Close();
     bool IsOpen() const { return fileId_ != 0; }
-    // A restore has replaced the file by an empty one that no Save has filled yet: a copy of it
-    // must not take the place of the day's backup made before the restore.
-    void MarkRecreatedByRestore() { recreatedByRestore_ = true; }
-    bool RecreatedByRestore() const { return recreatedByRestore_; }
-    int32_t NextRecno() const { return nextRecno_; }
+    // The file was opened and read whole (or made new) in this run: only then may a copy of it
+    // take the place of a dated backup.
+    bool HoldsTheBooks() const { return holdsBooks_; }
+    // Records that look live but lie beyond the end marker, found by the last Load. The first
+    // Save keeps a copy of the file as it was (Path() + kAsFoundSuffix, or that name followed by
+    // "_2", "_3" ... when it is taken) before it replaces it.
+    int64_t RecordsBeyondEnd() const { return beyondEnd_; }
+    static constexpr const char* kAsFoundSuffix = "_as_found";
+    [[nodiscard]] int32_t NextRecno() const { return nextRecno_; }
 
-    bool SaveHeader(const Options& options);
-    int32_t UpdateRecord(const RecordImage& image);
-    int32_t AppendRecord(RecordImage& image); // sets image.recno
-    int32_t StoreFile();
-    int32_t CreateArchive(const std::string& path, int32_t cutoffDay);
+    [[nodiscard]] bool SaveHeader(const Options& options);
+    // Each returns 0 when the record reached the file, KEM_S_FILE_NOT_AVAILABLE when no file is
+    // open (nothing written), or the failed write's status.
+    [[nodiscard]] int32_t UpdateRecord(const RecordImage& image);
+    [[nodiscard]] int32_t AppendRecord(RecordImage& image); // sets image.recno
+    [[nodiscard]] int32_t StoreFile();
+    [[nodiscard]] int32_t CreateArchive(const std::string& path, int32_t cutoffDay);
 
 private:
     // The path as the operating system sees it (logical names translated).
     std::string SystemPath() const;
+    // The file a save replaces: the end of the links at the system path.
+    std::string FilePath() const;
     bool OpenLocked(const std::string& systemPath);
     void ReportInUse();
+    void ReportOpenFailure(const std::string& systemPath, int32_t err);
     void ApplyUpgrade();
+    void ProtectFile();
 
     DataSet& data_;
     UserPort& port_;
@@ -55,14 +65,22 @@ private:
     int32_t fileId_ = 0;
     int32_t nextRecno_ = 0;
     bool upgradePending_ = false;
-    bool recreatedByRestore_ = false;
+    bool holdsBooks_ = false;
+    int64_t beyondEnd_ = 0;
+    bool asFoundKept_ = false;
+    std::string asFoundPath_;
+    int protection_ = 0;
     int lockFd_ = -1;
     RecordImage buffer_{};
 };
 
 namespace Database {
-// Copies the database file to backupFolder + fileName + "_YYYY-NN-DD" of today.
-bool DoBackup(const t_Database& db, const std::string& backupFolder);
+// Copies the database file to backupFolder + fileName + "_YYYY-NN-DD" of today through a new
+// file, so that a failure or a crash leaves an earlier copy of the day whole. Refused (false)
+// when the books were not read whole from the file in this run. why (when given) says what
+// went wrong.
+[[nodiscard]] bool DoBackup(const t_Database& db, const std::string& backupFolder,
+                            std::string* why = nullptr);
 } // namespace Database
 
 // The image of a record as the file stores it, numbered recno: only the bytes of its type, a
@@ -75,6 +93,7 @@ RecordImage StoredImage(const RecordImage& image, int32_t recno);
 RecordNode* AddNewTransaction(DataSet& data, t_Database& db, UserPort& port, RecordImage& image);
 
 // Archives every transaction dated on or before the cut-off into a database file of its own and
-// replaces them in memory by one opening balance per account.
-int32_t ArchiveOldData(DataSet& data, t_Database& db, UserPort& port, const std::string& path,
-                       int32_t cutoffDay);
+// replaces them in memory by one opening balance per account. Removals and balances both wait
+// for the next Save, which writes them in one replacement of the file.
+[[nodiscard]] int32_t ArchiveOldData(DataSet& data, t_Database& db, UserPort& port,
+                                     const std::string& path, int32_t cutoffDay);

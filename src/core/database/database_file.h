@@ -1,104 +1,60 @@
-// The operating-system side of the database file that the record layer does not offer: the lock
-// that keeps a second running copy away, reading the file in large blocks, and writing a whole
-// file in large blocks beside the old one so that it can replace it in one step.
+// A database file written in one piece: every record goes to a new file beside the file it is to
+// replace, and the new file takes the old one's name only once it is complete and on the disk.
+// The full rewrite (Save) and the archive both write this way.
 #pragma once
 
 #include "core/model/records.h"
+#include "core/runtime/platform/os_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dbfile {
 
-enum class LockResult { Locked, InUse, Failed };
+// Records per block for whole-file reads and writes (about 1.3 MB).
+constexpr std::size_t kBlockRecords = 8192;
 
-// Opens path for reading and writing and takes an exclusive advisory lock without waiting. The
-// lock is checked to be on the file that path names now (a save by another copy may have
-// replaced it in between). On success fd holds the lock until it is closed; on failure err holds
-// the errno number.
-LockResult LockFile(const std::string& path, int& fd, int32_t& err);
-// Releases the lock by closing its descriptor; fd becomes -1.
-void Unlock(int& fd);
-// True when both descriptors or paths name the same file.
-bool SameFile(int fd, const std::string& path);
-
-// Reads the records of a file from its start in large blocks with the meaning of reading record
-// after record: a short tail is not a record, a read error ends the file.
-class BlockReader {
+class WholeFileWriter {
 public:
-    BlockReader(int fd, std::size_t blockRecords);
-    // The next whole record, or null at the end. The pointer stays valid until the next call.
-    const uint8_t* Next();
+    WholeFileWriter() = default;
+    ~WholeFileWriter() { Discard(); }
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
-private:
-    int fd_;
-    std::vector<uint8_t> block_;
-    std::size_t filled_ = 0;
-    std::size_t pos_ = 0;
-    int64_t offset_ = 0;
-    bool ended_ = false;
-};
-
-// Collects records and writes them with few large writes. After the first failure nothing more is
-// written; FailedRecno tells which record (1-based position) was the first not fully written.
-class RecordWriter {
-public:
-    RecordWriter(int fd, std::size_t blockRecords);
+    // Creates the new file beside target with target's permissions. 0 or the errno number.
+    [[nodiscard]] int32_t Begin(const std::string& target);
+    // The records from firstRecno on belong to the stage whose failure message this is.
+    void Stage(int64_t firstRecno, const char* message);
     void Put(const RecordImage& image);
-    // Writes what is still buffered; false after any failure.
-    bool Flush();
-    bool Failed() const { return status_ != 0; }
-    int32_t Status() const { return status_; }
-    int64_t FailedRecno() const { return failedRecno_; }
-    int64_t RecordsPut() const { return put_; }
+    // Writes the rest and puts the file on the disk. On failure: the status, and message names
+    // the stage of the first record that was not written.
+    [[nodiscard]] int32_t Finish(const char*& message);
+    // Gives the new file the target's name in one step and puts the name on the disk.
+    [[nodiscard]] int32_t Replace();
+    // Removes the new file (when it has not replaced the target).
+    void Discard();
+
+    bool Replaced() const { return replaced_; }
+    int Fd() const { return temp_.fd; }
+    const std::string& TempPath() const { return temp_.path; }
+    const std::string& Target() const { return target_; }
+    // Takes the descriptor of the new file over (it stays open after Replace).
+    int Release();
 
 private:
-    bool WriteOut();
-    int fd_;
-    std::vector<uint8_t> block_;
-    std::size_t used_ = 0;
-    int64_t put_ = 0;
-    int64_t written_ = 0; // bytes handed to the system so far
-    int32_t status_ = 0;
-    int64_t failedRecno_ = 0;
-};
-
-// Which message belongs to a failed record: each stage of a whole-file write (header, accounts,
-// ..., end marker) begins at a record number.
-class Stages {
-public:
-    void Begin(int64_t firstRecno, const char* message) {
-        stages_.push_back({firstRecno, message});
-    }
-    const char* MessageFor(int64_t recno) const;
-    const char* Last() const { return stages_.empty() ? "" : stages_.back().message; }
-
-private:
-    struct Stage {
+    struct StageMark {
         int64_t firstRecno;
         const char* message;
     };
-    std::vector<Stage> stages_;
-};
+    const char* MessageFor(int64_t recno) const;
 
-// A new file beside target (same folder, so that a rename replaces target in one step), created
-// exclusively; a leftover from an interrupted save is removed first.
-constexpr const char* kTempSuffix = ".saving";
-struct TempFile {
-    std::string path;
-    int fd = -1;
+    std::string target_;
+    osfile::TempFile temp_;
+    std::vector<StageMark> stages_;
+    std::unique_ptr<osfile::BlockWriter> writer_;
+    bool replaced_ = false;
 };
-int32_t CreateTempBeside(const std::string& target, TempFile& temp);
-// Removes the temporary file and closes it.
-void DiscardTemp(TempFile& temp);
-// Gives file fd the permission bits of the file at path (when it exists).
-void CopyMode(const std::string& path, int fd);
-int32_t SyncFd(int fd);
-int32_t SyncFolder(const std::string& folder);
-// Gives from the name to, replacing the file that had it, in one step.
-int32_t Rename(const std::string& from, const std::string& to);
-// The folder that holds path ("." when it names none).
-std::string FolderOf(const std::string& path);
 
 } // namespace dbfile

@@ -8,7 +8,9 @@
 #include "core/runtime/trace.h"
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -120,16 +122,17 @@ private:
     int sections_ = 0;
 };
 
+// A control character inside a value would end it early (or split the line) when read back.
 template <std::size_t N> void SetText(FixMessage& m, int tag, const char (&field)[N]) {
-    m.Set(tag, FieldText(field));
+    m.Set(tag, BlankControlCharacters(FieldText(field)));
 }
 
 void WhenSet(FixMessage& m, int tag, uint8_t flag) {
     if (flag) m.SetFlag(tag, true);
 }
 
-std::string_view LinkedName(const RecordNode* node) {
-    return node ? FieldText(node->image.account.Name) : std::string_view();
+std::string LinkedName(const RecordNode* node) {
+    return node ? BlankControlCharacters(FieldText(node->image.account.Name)) : std::string();
 }
 
 void WriteOptions(FixWriter& w, const Options& o) {
@@ -188,12 +191,13 @@ void WriteAccounts(FixWriter& w, const RecordList& list) {
             m.SetAmount(FIX_LAST_ENDING_BALANCE, a.LastEndingBalance);
         }
         m.SetCount(FIX_NUM_REPEATS, 2);
-        const std::string_view debit = FieldText(a.ColHdgs[0]);
-        const std::string_view credit = FieldText(a.ColHdgs[1]);
+        const std::string debit = BlankControlCharacters(FieldText(a.ColHdgs[0]));
+        const std::string credit = BlankControlCharacters(FieldText(a.ColHdgs[1]));
         // An empty value is not written, so an empty debit title before a credit title is written
         // as a blank (read back as empty): the credit title would otherwise be read as the debit
         // title. Empty titles anywhere else read back as they are.
-        m.AddGroupValue(debit.empty() && !credit.empty() ? std::string_view(" ") : debit);
+        m.AddGroupValue(debit.empty() && !credit.empty() ? std::string_view(" ")
+                                                         : std::string_view(debit));
         m.AddGroupValue(credit);
         w.End();
     }
@@ -388,11 +392,6 @@ void ReadTransaction(const FixMessage& m, DataSet& data) {
     RecordList::AdjustUseCounts(node->image, +1);
 }
 
-void ClearRecordNumbers(RecordList& list) {
-    for (RecordNode* n = list.First(); n; n = n->next)
-        n->image.prefix.recno = 0;
-}
-
 } // namespace
 
 int32_t App::DoExPortFIX(Books& books, const std::string& path) {
@@ -462,32 +461,82 @@ void ReadFix(DataSet& data, LineReader& reader) {
     }
 }
 
+namespace {
+
+// A FIX backup as the writer makes it: the banner before any data line, every section title in
+// its order, and a line end after the last line (a file cut short has none). Anything else is
+// refused before the books are touched.
+int32_t CheckFixBackup(const std::string& path, UserPort& port) {
+    const std::string_view kTitles[] = {kOptionsSection.title,    kCategoriesSection.title,
+                                        kAccountsSection.title,   kPayeesSection.title,
+                                        kVatRatesSection.title,   kRegularSection.title,
+                                        kTransactionSection.title};
+    constexpr std::string_view kBanner = "! TAVO backup, ";
+    LineReader reader(port);
+    if (!reader.OpenInput(path)) return reader.ErrorStatus();
+    bool banner = false;
+    std::size_t sections = 0;
+    while (reader.ReadLine()) {
+        const std::string_view line = reader.Line();
+        if (!banner) {
+            if (line.substr(0, kBanner.size()) == kBanner) banner = true;
+            if (line[0] != '!') break;
+            continue;
+        }
+        if (sections < std::size(kTitles) && line == kTitles[sections]) ++sections;
+    }
+    if (reader.Stopped()) return reader.ErrorStatus();
+    // A backup cut short may have lost its last sections too: that is the better word for it.
+    if (banner && reader.EndedWithoutLineEnd()) {
+        port.ShowStatus("Error, " + path +
+                        " is cut short (its last line has no line end); nothing restored");
+        return KEM_S_FILE_ORGANISATION;
+    }
+    if (!banner || sections < std::size(kTitles) || reader.EndedWithoutLineEnd()) {
+        port.ShowStatus("Error, " + path + " is not a FIX backup; nothing restored");
+        return KEM_S_FILE_ORGANISATION;
+    }
+    return 0;
+}
+
+std::string ErrorText(int32_t status) {
+    if (status > 0 && status < 10000) return std::strerror(status);
+    return "status " + std::to_string(status);
+}
+
+} // namespace
+
 int32_t RestoreFix(Books& books, const std::string& path) {
+    // Checked whole before anything is replaced: a wrong or truncated file restores nothing.
+    if (const int32_t status = CheckFixBackup(path, books.port); status != 0) return status;
+    if (!books.db.IsOpen()) {
+        books.port.ShowError("Failed to open DATABASE FILE, nothing restored");
+        return KEM_S_FILE_NOT_AVAILABLE;
+    }
     LineReader reader(books.port);
     if (!reader.OpenInput(path)) return reader.ErrorStatus();
 
-    // The file is about to be replaced by an empty one: without its backup it would be lost.
-    if (books.db.Exists() && !Database::DoBackup(books.db, books.BackupFolder())) {
-        books.port.ShowError("Failed to back up DATABASE FILE, nothing restored");
+    // The file is about to be replaced: without its backup it would be lost.
+    std::string why;
+    if (!Database::DoBackup(books.db, books.BackupFolder(), &why)) {
+        books.port.ShowError("Failed to back up DATABASE FILE, nothing restored (" + why + ")");
         return KEM_S_FILE_NOT_AVAILABLE;
     }
-    books.db.Close();
-    if (!books.db.Create(books.data.options)) {
-        books.port.ShowError("Failed to create DATABASE FILE");
-        return KEM_S_FILE_NOT_AVAILABLE;
-    }
-    books.db.MarkRecreatedByRestore();
-    // The new file holds none of the records in memory: their old record numbers would point
-    // write-through at the wrong places of it. Without a number they are written by the next
-    // Save, like the restored ones.
     DataSet& data = books.data;
-    for (RecordList* list : {&data.accounts, &data.categories, &data.payees, &data.vatRates,
-                             &data.regulars, &data.transactions})
-        ClearRecordNumbers(*list);
     books.port.MarkUnsaved();
-
     ReadFix(data, reader);
     reader.Close();
     books.port.RefreshDisplay();
-    return reader.ErrorStatus();
+    if (reader.ErrorStatus() != 0) return reader.ErrorStatus();
+
+    // The restored books are written as a new file that replaces the old one only when it is
+    // complete: a full disk or a crash leaves the old file as it was.
+    const int32_t status = books.db.StoreFile();
+    if (status != 0) {
+        books.port.ShowError("The restored books could not be written (" + ErrorText(status) +
+                             "); the database file is unchanged");
+        return status;
+    }
+    books.port.ClearUnsaved();
+    return 0;
 }

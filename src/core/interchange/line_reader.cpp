@@ -21,6 +21,7 @@ bool LineReader::OpenInput(const std::string& path) {
     Close();
     lineNumber_ = 0;
     stopped_ = false;
+    unterminatedTail_ = false;
     errorStatus_ = 0;
     file_ = std::fopen(path.c_str(), "r");
     if (file_ == nullptr) {
@@ -51,6 +52,7 @@ bool LineReader::OpenMemory(std::string_view text) {
     Close();
     lineNumber_ = 0;
     stopped_ = false;
+    unterminatedTail_ = false;
     errorStatus_ = 0;
     data_ = text.data();
     pos_ = 0;
@@ -107,7 +109,10 @@ bool LineReader::ReadPiece(std::string_view& piece) {
     const void* nl = std::memchr(start, '\n', avail);
     std::size_t len = nl ? static_cast<const char*>(nl) - start + 1 : avail;
     // A last line without its line end is not taken unless the format says it counts.
-    if (nl == nullptr && len < kMaxLine && eof_ && !takeUnended_) return false;
+    if (nl == nullptr && len < kMaxLine && eof_ && !takeUnended_) {
+        unterminatedTail_ = true;
+        return false;
+    }
     pos_ += len;
     ++lineNumber_;
     piece = std::string_view(start, len);

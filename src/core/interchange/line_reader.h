@@ -40,6 +40,9 @@ public:
     // Shows "Error, Line %d, %s" in the status line and stops the reading.
     void ReportLineError(std::string_view text, int32_t status = 0);
     bool Stopped() const { return stopped_; }
+    // The file ended in a line without a line end (that line was not returned): a file cut
+    // short, when its writer ends every line.
+    bool EndedWithoutLineEnd() const { return unterminatedTail_; }
     void ClearStop() { stopped_ = false; }
     // Why reading stopped early: 0, the platform's error number, or a runtime code.
     int32_t ErrorStatus() const { return errorStatus_; }
@@ -62,6 +65,7 @@ private:
     bool open_ = false;
     bool stopped_ = false;
     bool takeUnended_ = false;
+    bool unterminatedTail_ = false;
     int lineNumber_ = 0;
     int32_t errorStatus_ = 0;
     std::string_view line_;

@@ -204,8 +204,9 @@ constexpr std::size_t kShortText = 20; // names, order keys, display texts
 constexpr std::size_t kLongText = 30;  // descriptions and memos
 constexpr std::size_t kMaxDataLines = 40;
 
-std::string_view Cut(std::string_view text, std::size_t n) {
-    return text.substr(0, std::min(text.size(), n));
+// Text of a line as it may enter the books: cut, narrowed, control characters as blanks.
+std::string Cut(std::string_view text, std::size_t n) {
+    return TextForBooks(text.substr(0, std::min(text.size(), n)));
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -346,7 +347,7 @@ private:
         for (const DataLine& l : Lines()) {
             switch (l.code) {
             case 'N': {
-                const std::string_view name = Cut(l.value, kShortText);
+                const std::string name = Cut(l.value, kShortText);
                 SetField(c.Name, name);
                 skip = skip || StartsWith(name, "_");
                 c.CategoryType = StartsWith(name, "VAT") ? CATEGORY_VAT : CATEGORY_INTERNAL;

@@ -1,38 +1,34 @@
 #include "core/interchange/text_output.h"
 
-#include "core/runtime/record_file.h"
+#include "core/model/records.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // Large enough that a million-line export makes few system calls.
 constexpr std::size_t kBufferSize = 1 << 16;
 
-void EnsureFolder(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0) return;
-    std::error_code ec;
-    const std::string folder = path.substr(0, slash);
-    if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
+std::string ErrorText(int32_t error) {
+    char buffer[256];
+    // GNU strerror_r returns the text, which need not be in the buffer.
+    return strerror_r(error, buffer, sizeof buffer);
 }
 
 } // namespace
 
 bool TextOutput::OpenOutput(const std::string& path) {
-    Close();
+    (void)Close();
     status_ = 0;
-    kem_file_backup(path.c_str());
-    EnsureFolder(path);
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        status_ = errno != 0 ? errno : EIO;
+    std::string why;
+    if (osfile::IsProtected(path, &why)) {
+        status_ = EEXIST;
+        port_.ShowStatus("Error, Failed to create " + path + " (" + why + ")");
+        return false;
+    }
+    if (const int32_t status = file_.Open(path); status != 0) {
+        status_ = status;
         port_.ShowStatus("Error, Failed to create " + path);
         return false;
     }
@@ -41,46 +37,53 @@ bool TextOutput::OpenOutput(const std::string& path) {
     return true;
 }
 
-void TextOutput::Write(std::string_view text) {
-    if (fd_ < 0) return;
+void TextOutput::Append(std::string_view text) {
+    if (text_ == Text::Ascii && !std::all_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) {
+        buffer_.append(NarrowToAscii(text));
+        return;
+    }
     buffer_.append(text);
+}
+
+void TextOutput::Write(std::string_view text) {
+    if (!IsOpen()) return;
+    Append(text);
     if (buffer_.size() >= kBufferSize) Flush();
 }
 
 void TextOutput::WriteLine(std::string_view text) {
-    if (fd_ < 0) return;
-    buffer_.append(text);
+    if (!IsOpen()) return;
+    Append(text);
     buffer_.push_back('\n');
     if (buffer_.size() >= kBufferSize) Flush();
 }
 
 void TextOutput::Flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            Failed(n < 0 ? errno : ENOSPC);
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+    // After the first failure the file is dropped at Close; writing on would gain nothing.
+    if (status_ == 0 && !buffer_.empty()) {
+        if (const int32_t status = file_.Write(buffer_.data(), buffer_.size()); status != 0)
+            Failed(status);
     }
     buffer_.clear();
 }
 
-void TextOutput::Failed(int err) {
-    // The first failure is shown; the ones that follow it (a full disk fails every write) would
-    // only repeat it.
+void TextOutput::Failed(int32_t err) {
+    // The first failure is shown; the ones that follow it would only repeat it.
     if (status_ == 0) {
         status_ = err;
-        port_.ShowStatus(std::string("Error, ") + std::strerror(err));
+        port_.ShowStatus("Error, " + ErrorText(err));
     }
 }
 
 int32_t TextOutput::Close() {
-    if (fd_ < 0) return status_;
+    if (!IsOpen()) return status_;
     Flush();
-    if (::close(fd_) != 0) Failed(errno);
-    fd_ = -1;
+    if (status_ != 0) {
+        file_.Abandon();
+        return status_;
+    }
+    if (const int32_t status = file_.Commit(); status != 0) Failed(status);
     return status_;
 }

@@ -123,11 +123,15 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue) {
     return LoadBooks(books, postDue);
 }
 
-void ShutdownBooks(Books& books) {
-    books.db.SaveHeader(books.data.options);
+bool ShutdownBooks(Books& books) {
+    (void)books.db.SaveHeader(books.data.options);
     books.db.Close();
-    if (books.data.options.AutoBackupOnExit && !books.db.RecreatedByRestore())
-        Database::DoBackup(books.db, books.BackupFolder());
+    std::string why;
+    if (!books.data.options.AutoBackupOnExit ||
+        Database::DoBackup(books.db, books.BackupFolder(), &why))
+        return true;
+    books.port.ShowError("Failed to back up DATABASE FILE (" + why + ")");
+    return false;
 }
 
 std::string TransferCategoryName(std::string_view accountName) {

@@ -29,7 +29,8 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue = t
 
 // At exit: the settings are written to the header, the file is closed and, when
 // AutoBackupOnExit is set, a dated copy is left in the Backup folder.
-void ShutdownBooks(Books& books);
+// False when the dated backup was wanted and could not be made (the port has said why).
+bool ShutdownBooks(Books& books);
 
 // The built-in payees and categories, and each account's transfer category. Records made here
 // exist in memory only; returns true when any was made or changed.

@@ -49,6 +49,19 @@ std::string NarrowToAscii(std::string_view text) {
     return out;
 }
 
+std::string BlankControlCharacters(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return out;
+}
+
+std::string TextForBooks(std::string_view text) {
+    return BlankControlCharacters(NarrowToAscii(text));
+}
+
 void SetField(char* field, std::size_t width, std::string_view text) {
     if (width == 0) return;
     const std::string narrow = NarrowToAscii(text);

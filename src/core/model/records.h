@@ -311,6 +311,14 @@ PL_CHECK_OFFSET(StoredTransactionRecord, VatAmount, 136);
 // sequence counts as one character, any other byte above 127 as one).
 std::string NarrowToAscii(std::string_view text);
 
+// Every control character (tab, line end, the other codes below 32 and 127) becomes a blank.
+std::string BlankControlCharacters(std::string_view text);
+
+// Text entering the books from outside (an imported file, a form, the entry grid): narrowed to
+// ASCII and its control characters turned into blanks, so that no stored text can cut a FIX line
+// or add a column to a tab-delimited file.
+std::string TextForBooks(std::string_view text);
+
 // Narrows and copies text into a fixed field, cut so that it fits with its terminator; the rest
 // of the field is zeroed.
 void SetField(char* field, std::size_t width, std::string_view text);

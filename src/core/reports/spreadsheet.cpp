@@ -1,8 +1,7 @@
 #include "core/reports/spreadsheet.h"
 
 #include "core/model/records.h"
-#include "core/runtime/platform/os_paths.h"
-#include "core/runtime/platform/posix_files.h"
+#include "core/runtime/platform/os_file.h"
 
 #include <cstdlib>
 #include <xlsxwriter.h>
@@ -72,12 +71,9 @@ int Spreadsheet::ExcelStart(const std::string& path, std::string_view descriptio
     Release();
     path_ = path;
     cellsLost_ = 0;
-    const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        const std::string folder = path.substr(0, slash);
-        if (!kem_os_path_taken(folder.c_str())) kem_os_mkdir(folder.c_str());
-        if (!kem_os_leads_to_folder(folder.c_str())) return -2;
-    }
+    if (osfile::EnsureFolderOf(path) != 0 ||
+        osfile::KindOf(osfile::FolderOf(path)) != osfile::Kind::Folder)
+        return -2;
     // Rows are written strictly downwards, so each can go to disk as soon as it is complete.
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;

@@ -408,13 +408,13 @@ void kem_file_backup(const char* spec) {
     // rename replaces an older twin in one step, and a missing file leaves the twin alone. A
     // folder of that name is not a file to keep: writing the file then fails with its message.
     if (kem_os_is_folder(path.c_str())) return;
-    kem_os_rename(path.c_str(), (path + "_bak").c_str());
+    (void)kem_os_rename(path.c_str(), (path + "_bak").c_str());
 }
 
 int32_t kem_create_section_file(const char* spec, int32_t megabytes) {
     const std::string path = kem_parse_spec(spec);
     TRACE_FILE("create section file %s, %ld mbytes", path.c_str(), static_cast<long>(megabytes));
-    kem_os_unlink(path.c_str());
+    (void)kem_os_unlink(path.c_str());
     const int64_t blocks = megabytes > 0 ? int64_t{megabytes} * 1024 : 1;
     const int32_t sts = kem_os_create_zero_file(path.c_str(), blocks, 1024);
     if (sts != 0) TRACE_FILE("    create section file failed %ld", static_cast<long>(sts));

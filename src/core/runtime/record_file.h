@@ -44,32 +44,32 @@ struct kem_fcb {
 
 // Opens an existing file (never creates or truncates it) under a new id, stored in *id even
 // when the open fails; ids count 1, 2, 3 ... and are never reused. Record size 0 means 512.
-bool kem_file_open(int32_t* id, const char* spec, int32_t record_size);
+[[nodiscard]] bool kem_file_open(int32_t* id, const char* spec, int32_t record_size);
 // Closes the file and forgets the id; an unknown id is ignored.
 void kem_file_close(int32_t id);
 // Back to the start of the file; false for an unknown id.
-bool kem_file_rewind(int32_t id);
+[[nodiscard]] bool kem_file_rewind(int32_t id);
 // KEM_READ_NEXT: the next live record from where the last read or write left the file, skipping
 // deleted ones. KEM_READ_BY_NUMBER: record recno. False with the status set (KEM_STS_EOF at the
 // end, for a deleted record read by number, or on a short read).
-bool kem_file_read(int32_t id, void* buffer, int32_t mode, int32_t recno = 0);
+[[nodiscard]] bool kem_file_read(int32_t id, void* buffer, int32_t mode, int32_t recno = 0);
 // Writes one record at the place its own first field names, in one OS write; past the end the
 // file grows (gaps read as deleted records). The outcome is in kem_file_status.
 void kem_file_write(int32_t id, const void* record);
 // Status of the last operation on id; KEM_STS_UNKNOWN_ID (2) when the id is not open.
-int32_t kem_file_status(int32_t id);
+[[nodiscard]] int32_t kem_file_status(int32_t id);
 // The block of an open id, or null.
 const kem_fcb* kem_file_block(int32_t id);
 
 // Flushes the file's data to the disk (fsync); 0 or an errno number.
-int32_t kem_file_sync(int32_t id);
+[[nodiscard]] int32_t kem_file_sync(int32_t id);
 // Flushes a file named by spec, or a folder, to the disk; 0 or an errno number.
-int32_t kem_file_sync_path(const char* spec);
-int32_t kem_dir_sync(const char* spec);
+[[nodiscard]] int32_t kem_file_sync_path(const char* spec);
+[[nodiscard]] int32_t kem_dir_sync(const char* spec);
 // Renames from onto to, atomically replacing an existing to; 0 or an errno number.
-int32_t kem_file_rename(const char* from, const char* to);
+[[nodiscard]] int32_t kem_file_rename(const char* from, const char* to);
 // Size in bytes of the file named by spec, or -1 when it cannot be examined.
-int64_t kem_file_size(const char* spec);
+[[nodiscard]] int64_t kem_file_size(const char* spec);
 
 // Translates a file spec: when its first component (ended by ':', '/' or '\') names an
 // environment variable, that component is replaced by the variable's value. Both '/' and '\'
@@ -77,33 +77,33 @@ int64_t kem_file_size(const char* spec);
 // a spec yields "spec to parse is way too long" and too long a result "parsed spec is too long".
 const char* kem_parse_spec(const char* spec);
 // The value of logical name (environment variable name, else its upper-case form).
-bool kem_translate_name(const char* name, std::string* value);
+[[nodiscard]] bool kem_translate_name(const char* name, std::string* value);
 
 // Folder of the running executable, without a trailing separator.
 std::string kem_program_folder();
 // The same into out (size bytes); false when it does not fit or cannot be found.
-bool kem_program_folder(char* out, std::size_t size);
+[[nodiscard]] bool kem_program_folder(char* out, std::size_t size);
 // Test hook: makes kem_program_folder report folder (empty = the real one again).
 void kem_set_program_folder_for_tests(const std::string& folder);
 
 // True when the folder exists; it is then the current directory of the process.
-bool kem_dir_exists(const char* spec);
+[[nodiscard]] bool kem_dir_exists(const char* spec);
 // Creates the one folder (no parents); an existing folder is fine. Failures are traced.
 void kem_dir_create(const char* spec);
 // Creates the folder when missing; true when it exists afterwards.
-bool kem_dir_ensure(const char* spec);
+[[nodiscard]] bool kem_dir_ensure(const char* spec);
 
 // Copies source onto target, replacing an existing target.
-bool kem_file_copy(const char* source, const char* target);
+[[nodiscard]] bool kem_file_copy(const char* source, const char* target);
 // True when the file can be opened for reading (a folder is not a file).
-bool kem_file_exists(const char* spec);
+[[nodiscard]] bool kem_file_exists(const char* spec);
 // True when the file was removed.
-bool kem_file_delete(const char* spec);
+[[nodiscard]] bool kem_file_delete(const char* spec);
 // Renames the file to its name followed by "_bak", replacing an older "_bak".
 void kem_file_backup(const char* spec);
 // Creates (or re-creates) a file of megabytes x 1 MiB zero bytes, or 1024 zero bytes for 0 or
 // less. Returns 0 or the errno number of the create or of the first short write.
-int32_t kem_create_section_file(const char* spec, int32_t megabytes);
+[[nodiscard]] int32_t kem_create_section_file(const char* spec, int32_t megabytes);
 
 // Memory for list nodes and buffers; never null (no memory ends the process, "HEAP GRAB").
 // The block is not cleared.
