@@ -79,6 +79,32 @@ void Say(int fd, const std::string& text) {
     (void)ignored;
 }
 
+// Kills child (which says "s" when it starts its work) at random moments within micros, the
+// time one whole run took, for a handful of rounds or more while time allows; reset prepares
+// each round and check looks at what the kill left behind.
+template <typename Body, typename Reset, typename Check>
+void KillAtRandomMoments(Body&& child, long micros, Reset&& reset, Check&& check) {
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> moment(0, micros + micros / 4);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int round = 0; round < 40 && (round < 8 || std::chrono::steady_clock::now() < deadline);
+         ++round) {
+        reset();
+        const long wait = moment(random);
+        InChild(child, [&](pid_t pid, int in) {
+            char go;
+            if (read(in, &go, 1) == 1) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            kill(pid, SIGKILL);
+        });
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(wait) +
+                     " us");
+        check();
+    }
+}
+
 TEST_F(DatabaseTest, SecondRunningCopyIsRefused) {
     WriteFile(Path(), {Header(), Account("Bank"), Eof(3)});
     // The first copy is another process holding the books open.
@@ -162,43 +188,26 @@ TEST_F(DatabaseTest, SaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     const std::string newBytes = ReadBytes(Path());
     ASSERT_NE(newBytes, oldBytes);
 
-    std::random_device device;
-    const unsigned seed = device();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> moment(0, saveMicros + saveMicros / 4);
     int sawOld = 0;
     int sawNew = 0;
-    // At least a handful of rounds, more while the time allows.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int round = 0; round < 40 && (round < 8 || std::chrono::steady_clock::now() < deadline);
-         ++round) {
-        std::filesystem::copy_file(pristine, Path(),
-                                   std::filesystem::copy_options::overwrite_existing);
-        const long wait = moment(random);
-        int status = 0;
-        InChild(
-            saveInChild,
-            [&](pid_t pid, int in) {
-                char go;
-                if (read(in, &go, 1) == 1)
-                    std::this_thread::sleep_for(std::chrono::microseconds(wait));
-                kill(pid, SIGKILL);
-            },
-            &status);
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(wait) +
-                     " us");
-        const std::string bytes = ReadBytes(Path());
-        const bool isOld = bytes == oldBytes;
-        const bool isNew = bytes == newBytes;
-        ASSERT_TRUE(isOld || isNew) << "file of " << bytes.size() << " bytes is neither";
-        (isOld ? sawOld : sawNew)++;
-        bool ok = false;
-        auto b = Loaded(&ok);
-        ASSERT_TRUE(ok);
-        EXPECT_EQ(b->data.transactions.Size(), isOld ? kTransactions : kTransactions / 2u);
-        EXPECT_EQ(b->data.payees.Size(), 300u);
-    }
+    KillAtRandomMoments(
+        saveInChild, saveMicros,
+        [&] {
+            std::filesystem::copy_file(pristine, Path(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        },
+        [&] {
+            const std::string bytes = ReadBytes(Path());
+            const bool isOld = bytes == oldBytes;
+            const bool isNew = bytes == newBytes;
+            ASSERT_TRUE(isOld || isNew) << "file of " << bytes.size() << " bytes is neither";
+            (isOld ? sawOld : sawNew)++;
+            bool ok = false;
+            auto b = Loaded(&ok);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(b->data.transactions.Size(), isOld ? kTransactions : kTransactions / 2u);
+            EXPECT_EQ(b->data.payees.Size(), 300u);
+        });
     RecordProperty("old_after_kill", sawOld);
     RecordProperty("new_after_kill", sawNew);
 }
@@ -356,35 +365,24 @@ TEST_F(BooksFolderTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheRestoredBooks) 
     const std::string newBytes = ReadBytes(DbPath());
     ASSERT_NE(newBytes, oldBytes);
 
-    std::random_device device;
-    const unsigned seed = device();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> moment(0, restoreMicros + restoreMicros / 4);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int round = 0; round < 40 && (round < 8 || std::chrono::steady_clock::now() < deadline);
-         ++round) {
-        WriteWholeFile(DbPath(), oldBytes);
-        std::filesystem::remove(BackupPath());
-        const long wait = moment(random);
-        InChild(restoreInChild, [&](pid_t pid, int in) {
-            char go;
-            if (read(in, &go, 1) == 1) std::this_thread::sleep_for(std::chrono::microseconds(wait));
-            kill(pid, SIGKILL);
+    KillAtRandomMoments(
+        restoreInChild, restoreMicros,
+        [&] {
+            WriteWholeFile(DbPath(), oldBytes);
+            std::filesystem::remove(BackupPath());
+        },
+        [&] {
+            const std::string bytes = ReadBytes(DbPath());
+            ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
+                << "file of " << bytes.size() << " bytes is neither";
+            const bool backedUp = std::filesystem::exists(BackupPath());
+            EXPECT_TRUE(!backedUp || ReadBytes(BackupPath()) == oldBytes);
+            EXPECT_TRUE(backedUp || bytes == oldBytes);
+            RecordingPort port;
+            auto b = Open(port);
+            EXPECT_EQ(b->data.transactions.Size(),
+                      bytes == oldBytes ? kTransactions : 2u * kTransactions);
         });
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(wait) +
-                     " us");
-        const std::string bytes = ReadBytes(DbPath());
-        ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
-            << "file of " << bytes.size() << " bytes is neither";
-        const bool backedUp = std::filesystem::exists(BackupPath());
-        EXPECT_TRUE(!backedUp || ReadBytes(BackupPath()) == oldBytes);
-        EXPECT_TRUE(backedUp || bytes == oldBytes);
-        RecordingPort port;
-        auto b = Open(port);
-        EXPECT_EQ(b->data.transactions.Size(),
-                  bytes == oldBytes ? kTransactions : 2u * kTransactions);
-    }
 }
 
 // Archive then Save, killed at any moment: the books hold either every transaction or the
@@ -426,31 +424,20 @@ TEST_F(BooksFolderTest, ArchiveAndSaveKilledAtAnyMomentNeverCountTwice) {
     const std::string archiveBytes = ReadBytes(archive);
     ASSERT_NE(newBytes, oldBytes);
 
-    std::random_device device;
-    const unsigned seed = device();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> moment(0, micros + micros / 4);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int round = 0; round < 40 && (round < 8 || std::chrono::steady_clock::now() < deadline);
-         ++round) {
-        WriteWholeFile(DbPath(), oldBytes);
-        std::filesystem::remove(archive);
-        const long wait = moment(random);
-        InChild(archiveInChild, [&](pid_t pid, int in) {
-            char go;
-            if (read(in, &go, 1) == 1) std::this_thread::sleep_for(std::chrono::microseconds(wait));
-            kill(pid, SIGKILL);
+    KillAtRandomMoments(
+        archiveInChild, micros,
+        [&] {
+            WriteWholeFile(DbPath(), oldBytes);
+            std::filesystem::remove(archive);
+        },
+        [&] {
+            const std::string bytes = ReadBytes(DbPath());
+            ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
+                << "file of " << bytes.size() << " bytes is neither";
+            EXPECT_TRUE(!std::filesystem::exists(archive) || ReadBytes(archive) == archiveBytes);
+            RecordingPort port;
+            EXPECT_EQ(nets(Open(port)->data), before);
         });
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(wait) +
-                     " us");
-        const std::string bytes = ReadBytes(DbPath());
-        ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
-            << "file of " << bytes.size() << " bytes is neither";
-        EXPECT_TRUE(!std::filesystem::exists(archive) || ReadBytes(archive) == archiveBytes);
-        RecordingPort port;
-        EXPECT_EQ(nets(Open(port)->data), before);
-    }
 }
 
 // The archive cannot be written: nothing changes, in the books, in memory or in an earlier
