@@ -413,6 +413,83 @@ void SortRows(std::vector<uint32_t>& rows, const std::vector<std::string>& keys,
     });
 }
 
+namespace {
+
+// The cell text when it is a field of the record (no copy); isField false otherwise.
+std::string_view FieldCell(int32_t kind, const RecordNode* node, int column, bool& isField) {
+    isField = true;
+    const RecordImage& r = node->image;
+    switch (kind) {
+    case LIST_TRANSACTIONS:
+        if (column == TXCOL_PAYEE)
+            return r.transaction.payee ? FieldText(r.transaction.payee->image.payee.Name)
+                                       : std::string_view();
+        if (column == TXCOL_CATEGORY && r.transaction.category)
+            return FieldText(r.transaction.category->image.category.Name);
+        if (column == TXCOL_MEMO) return FieldText(r.transaction.Comment);
+        break;
+    case LIST_ACCOUNTS:
+        if (column == 0) return FieldText(r.account.Name);
+        break;
+    case LIST_CATEGORIES:
+        if (column == 0) return FieldText(r.category.Name);
+        if (column == 3) return FieldText(r.category.DefaultVatRate);
+        break;
+    case LIST_PAYEES:
+        if (column == 0) return FieldText(r.payee.Name);
+        break;
+    case LIST_REGULAR_TX:
+        if (column == 2) return FieldText(r.regular.account);
+        if (column == 3) return FieldText(r.regular.payee);
+        if (column == 4) return FieldText(r.regular.category);
+        break;
+    case LIST_VAT_RATES:
+        if (column == 0) return FieldText(r.vatRate.Order);
+        break;
+    default:
+        break;
+    }
+    isField = false;
+    return {};
+}
+
+} // namespace
+
+void SortRowsByColumn(const DataSet& data, int32_t kind, const std::vector<RecordNode*>& nodes,
+                      std::vector<uint32_t>& rows, int column, bool ascending) {
+    struct Key {
+        std::string_view text;
+        uint32_t id;
+    };
+    std::vector<Key> keys(rows.size());
+    // Made texts go into one buffer; their views are taken once it has stopped growing.
+    std::string made;
+    std::vector<std::pair<std::size_t, std::size_t>> spans(rows.size());
+    std::vector<uint8_t> isMade(rows.size(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        bool isField = false;
+        const RecordNode* node = nodes[rows[i]];
+        keys[i].id = rows[i];
+        keys[i].text = FieldCell(kind, node, column, isField);
+        if (isField) continue;
+        const std::string text = CellText(data, kind, node, column);
+        spans[i] = {made.size(), text.size()};
+        made += text;
+        isMade[i] = 1;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (isMade[i])
+            keys[i].text = std::string_view(made).substr(spans[i].first, spans[i].second);
+    const bool ignoreCase = SortIgnoresCase(kind, column);
+    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+        const int c = CompareCellTexts(x.text, y.text, ignoreCase);
+        if (c != 0) return ascending ? c < 0 : c > 0;
+        return ascending ? x.id < y.id : x.id > y.id;
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = keys[i].id;
+}
+
 std::vector<uint32_t> SortedRowOrder(const std::vector<std::string>& keys, bool ignoreCase,
                                      bool ascending) {
     std::vector<uint32_t> order(keys.size());

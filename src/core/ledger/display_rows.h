@@ -108,6 +108,12 @@ std::vector<uint32_t> SortedRowOrder(const std::vector<std::string>& keys, bool 
 void SortRows(std::vector<uint32_t>& rows, const std::vector<std::string>& keys, bool ignoreCase,
               bool ascending);
 
+// Sorts shown rows by a column, as SortRows with each row's cell text as its key: rows holds
+// indexes into nodes (the rows in the order they were appended). Texts that are fields of the
+// record are compared in place, so a million rows cost no text copies.
+void SortRowsByColumn(const DataSet& data, int32_t kind, const std::vector<RecordNode*>& nodes,
+                      std::vector<uint32_t>& rows, int column, bool ascending);
+
 // FitColumns: each column's new width given the space to fill. Columns never shrink; spare
 // width is handed out by weight, the remainder one pixel each from the first column on.
 std::vector<int> FittedWidths(const std::vector<int>& widths, const std::vector<int>& weights,

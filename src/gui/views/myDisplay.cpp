@@ -12,6 +12,10 @@
 
 #include <algorithm>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 DisplayFilterSettings DisplayFilter;
 
 namespace {
@@ -31,6 +35,20 @@ wxAlignment ToWx(ColumnAlign align) {
     default:
         return wxALIGN_LEFT;
     }
+}
+
+// GTK measures every row of a list unless told that all rows have the height of the first; with
+// a million rows that measuring is what a user would wait for. The call is looked up at run
+// time, as the toolkit's headers do not expose the tree view underneath.
+void UseFixedRowHeight(wxDataViewCtrl& control) {
+#ifdef __WXGTK__
+    using SetFixed = void (*)(void*, int);
+    static const auto set =
+        reinterpret_cast<SetFixed>(dlsym(RTLD_DEFAULT, "gtk_tree_view_set_fixed_height_mode"));
+    if (set && control.GtkGetTreeView()) set(control.GtkGetTreeView(), 1);
+#else
+    (void)control;
+#endif
 }
 
 bool IsReconciliation(int kind) {
@@ -82,7 +100,9 @@ void myDisplay::SetListKind(int kind) {
                              ToWx(c.align), flags);
         }
         weights_[i] = c.weight;
+        SetColumnWidth(col, GetTextExtent(c.heading).GetWidth() + 24);
     }
+    UseFixedRowHeight(*this);
     if (kind == LIST_TRANSACTIONS) {
         const Options& options = data_.options;
         for (std::size_t i = 0; i < columns.size() && i < std::size(options.DisplayColWidths); ++i)

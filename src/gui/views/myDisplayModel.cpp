@@ -56,11 +56,7 @@ void myDisplayModel::SetTicked(unsigned row, bool on) {
 }
 
 void myDisplayModel::SortBy(unsigned column, bool ascending) {
-    // Keys by identity, so that equal texts fall back on the order the rows were appended in.
-    std::vector<std::string> keys(nodes_.size());
-    for (uint32_t id : order_)
-        keys[id] = CellText(data_, kind_, nodes_[id], static_cast<int>(column));
-    SortRows(order_, keys, SortIgnoresCase(kind_, static_cast<int>(column)), ascending);
+    SortRowsByColumn(data_, kind_, nodes_, order_, static_cast<int>(column), ascending);
     Reset(static_cast<unsigned>(order_.size()));
 }
 
