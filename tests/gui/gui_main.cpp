@@ -29,8 +29,14 @@ int main(int argc, char** argv) {
     std::string temp = ::testing::TempDir() + "plgui_kem_XXXXXX";
     if (mkdtemp(temp.data())) setenv("KEM_TEMP", temp.c_str(), 1);
 
-    wxApp::SetInstance(new ZUBApp);
-    if (!wxEntryStart(argc, argv)) {
+    // A busy virtual display now and then refuses a connection; a moment later it takes it.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) usleep(300 * 1000);
+        wxApp::SetInstance(new ZUBApp);
+        started = wxEntryStart(argc, argv);
+    }
+    if (!started) {
         std::fprintf(stderr, "test_gui: no display (run it under xvfb-run -a)\n");
         return 2;
     }
