@@ -1,0 +1,7 @@
+# GUI benchmark (run by hand under xvfb-run, Release build):
+#   bench_gui N   start-up, ReloadPage and sorting of an account with N transactions; peak memory
+if(TARGET plgui)
+  add_executable(bench_gui ${CMAKE_CURRENT_LIST_DIR}/gui_bench.cpp)
+  target_link_libraries(bench_gui PRIVATE plgui pl_books_generator)
+  pl_target_options(bench_gui)
+endif()

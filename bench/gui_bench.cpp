@@ -1,0 +1,155 @@
+// The desktop program on large books, whole: start-up to a ready window, showing an account that
+// holds every transaction (ReloadPage), sorting it by a column, and the peak memory against the
+// size of the database file. Run under a display (xvfb-run -a), Release build.
+// Usage: bench_gui N [FOLDER]   (FOLDER keeps the books between runs)
+#include "books_generator.h"
+
+#include "gui/app/MenuIds.h"
+#include "gui/app/ZUBApp.h"
+#include "gui/app/myFrame.h"
+#include "gui/views/myDisplay.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Until every event is handled and the window is painted.
+void Ready(wxWindow& window) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    window.Update();
+    wxTheApp->Yield(true);
+}
+
+long PeakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The generated books with every transaction moved to the first account, opened on it.
+bool MakeBooks(const std::string& path, int64_t transactions, std::string& account) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bench::BooksShape shape;
+    shape.transactions = transactions;
+    account.clear();
+    bench::ForEachBooksRecord(shape, [&](const RecordImage& record) {
+        RecordImage image = record;
+        if (image.type() == REC_ACCOUNT && account.empty())
+            account = std::string(FieldText(image.account.Name));
+        if (image.type() == REC_STORED_TX) SetField(image.stored.account, account);
+        if (image.type() == REC_HEADER) {
+            Options& o = image.header.options;
+            o.Width = 1100;
+            o.Height = 600;
+            o.AutoBackupOnExit = 0;
+        }
+        std::fwrite(image.bytes, kRecordSize, 1, file);
+    });
+    return std::fclose(file) == 0;
+}
+
+void SetStartAccount(const std::string& path, const std::string& account) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    RecordImage header{};
+    file.read(reinterpret_cast<char*>(header.bytes), kRecordSize);
+    SetField(header.header.options.AccountEntry, account);
+    file.seekp(0);
+    file.write(reinterpret_cast<const char*>(header.bytes), kRecordSize);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_gui N [FOLDER]\n");
+        return 2;
+    }
+    const int64_t n = std::atoll(argv[1]);
+    std::string folder;
+    if (argc > 2) {
+        folder = std::filesystem::absolute(argv[2]).string();
+    } else {
+        folder = std::filesystem::temp_directory_path().string() + "/plbench_XXXXXX";
+        if (!mkdtemp(folder.data())) return 1;
+    }
+    std::filesystem::create_directories(folder + "/Database");
+    const std::string path = folder + "/Database/WODA.zubdb";
+    std::string account;
+    if (!MakeBooks(path, n, account)) return 1;
+    setenv("KEM_TEMP", folder.c_str(), 1);
+    const bool withAccount = std::getenv("PL_BENCH_NO_ACCOUNT") == nullptr;
+    if (withAccount) SetStartAccount(path, account);
+    const double fileMiB = std::filesystem::file_size(path) / 1048576.0;
+
+    int app_argc = 1;
+    char* app_argv[] = {argv[0], nullptr};
+    auto* app = new ZUBApp;
+    wxApp::SetInstance(app);
+    if (!wxEntryStart(app_argc, app_argv)) return 1;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        wxTheApp->SetExitOnFrameDelete(false);
+
+        auto t = Clock::now();
+        if (!app->StartUp(folder, false)) return 1;
+        myFrame& frame = *app->Frame();
+        Ready(frame);
+        std::printf("%lld transactions, file %.0f MiB\n", static_cast<long long>(n), fileMiB);
+        std::printf("start-up to ready window%s: %.3f s\n",
+                    withAccount ? " (showing the account)" : "", Seconds(t));
+
+        frame.SelectAccount(frame.GetBooks().data.accounts.Find(account));
+        Ready(frame);
+        myDisplay& display = *frame.CurrentDisplay();
+        t = Clock::now();
+        display.ReloadPage(false);
+        Ready(frame);
+        std::printf("ReloadPage, %u rows: %.3f s\n", display.RowCount(), Seconds(t));
+
+        const struct {
+            int column;
+            bool ascending;
+            const char* what;
+        } sorts[] = {{TXCOL_PAYEE, true, "To/From ascending"},
+                     {TXCOL_PAYEE, false, "To/From descending"},
+                     {TXCOL_DATE, false, "Date descending"},
+                     {TXCOL_MEMO, true, "Memo ascending"}};
+        for (const auto& s : sorts) {
+            t = Clock::now();
+            display.SortByColumn(s.column, s.ascending);
+            Ready(frame);
+            std::printf("sort by %s: %.3f s\n", s.what, Seconds(t));
+        }
+        const double peakMiB = PeakKiB() / 1024.0;
+        std::printf("peak memory %.0f MiB = %.2f x the file\n", peakMiB, peakMiB / fileMiB);
+        frame.Destroy();
+        wxTheApp->ProcessIdle();
+        app->ShutDown();
+    }
+    wxEntryCleanup();
+    if (argc <= 2) std::filesystem::remove_all(folder);
+    std::fflush(nullptr);
+    _exit(0);
+}
