@@ -445,6 +445,13 @@ RecordImage VatRateImage(const VatRateFields& f, const RecordNode* shown) {
     return image;
 }
 
+bool EnsureVatRates(Books& books) {
+    if (!books.data.vatRates.IsEmpty()) return false;
+    books.data.vatRates.EnsureVatRates();
+    books.port.MarkUnsaved();
+    return true;
+}
+
 std::vector<std::string> VatRateChoices(const DataSet& data) {
     std::vector<std::string> choices;
     data.vatRates.MakeChoices(choices);

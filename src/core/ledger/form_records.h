@@ -3,6 +3,7 @@
 // and the record image its Commit builds, the choice lists, and which inputs a mode disables.
 #pragma once
 
+#include "core/database/books.h"
 #include "core/model/data_set.h"
 #include "core/model/record_list.h"
 #include "core/model/records.h"
@@ -187,6 +188,9 @@ struct VatRateFields {
 VatRateFields VatRateFieldsOf(const RecordNode* shown);
 RecordImage VatRateImage(const VatRateFields& fields, const RecordNode* shown);
 
+// An empty VAT-rate list gets the built-in rates (in memory, marked unsaved) before a form
+// offers or adds rates. True when it made them.
+bool EnsureVatRates(Books& books);
 // The "Default VAT Rate : " choice: every VAT rate's display name.
 std::vector<std::string> VatRateChoices(const DataSet& data);
 // The "DefaultCategory : " choice: live Income and Expense categories, in list order.
