@@ -110,9 +110,9 @@ const char* PopupTitle(int32_t list) {
         return "Category Options";
     case LIST_PAYEES:
         return "Payee Options";
-    case LIST_REGULARS:
+    case LIST_REGULAR_TX:
         return "Regular Tx Options";
-    case LIST_VATRATES:
+    case LIST_VAT_RATES:
         return "Vat Rates";
     case LIST_RECON_PAYMENTS:
     case LIST_RECON_DEPOSITS:
@@ -144,9 +144,9 @@ std::vector<PopupItem> PopupItems(int32_t list) {
         return {neu(KIND_NEW_CATEGORY), with(edit, KIND_EDIT_CATEGORY), del, merge};
     case LIST_PAYEES:
         return {neu(KIND_NEW_PAYEE), with(edit, KIND_EDIT_PAYEE), del, merge};
-    case LIST_REGULARS:
+    case LIST_REGULAR_TX:
         return {with(edit, KIND_EDIT_REGULAR), del};
-    case LIST_VATRATES:
+    case LIST_VAT_RATES:
         return {neu(KIND_NEW_VATRATE), with(edit, KIND_EDIT_VATRATE)};
     case LIST_RECON_PAYMENTS:
     case LIST_RECON_DEPOSITS:
@@ -164,7 +164,7 @@ int32_t NewCommandOf(int32_t list) {
         return KIND_NEW_CATEGORY;
     case LIST_PAYEES:
         return KIND_NEW_PAYEE;
-    case LIST_VATRATES:
+    case LIST_VAT_RATES:
         return KIND_NEW_VATRATE;
     default:
         return 0;
@@ -200,7 +200,7 @@ Target NewFormOf(int32_t list) {
         return {Family::Category, KIND_NEW_CATEGORY};
     case LIST_PAYEES:
         return {Family::Payee, KIND_NEW_PAYEE};
-    case LIST_VATRATES:
+    case LIST_VAT_RATES:
         return {Family::VatRate, KIND_NEW_VATRATE};
     default:
         return {};

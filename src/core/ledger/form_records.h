@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/database/books.h"
+#include "core/ledger/display_rows.h"
 #include "core/model/data_set.h"
 #include "core/model/record_list.h"
 #include "core/model/records.h"
@@ -47,17 +48,6 @@ enum Kind : int32_t {
     KIND_PROPERTIES = 5014,
 };
 
-// The lists a display shows.
-enum List : int32_t {
-    LIST_TRANSACTIONS = 1,
-    LIST_ACCOUNTS = 2,
-    LIST_CATEGORIES = 3,
-    LIST_PAYEES = 4,
-    LIST_REGULARS = 5,
-    LIST_VATRATES = 6,
-    LIST_RECON_PAYMENTS = 8,
-    LIST_RECON_DEPOSITS = 9,
-};
 
 // What a form's Commit does.
 enum class Action {
@@ -87,7 +77,7 @@ Action CommitActionOf(int32_t kind);
 // transaction as a new regular one).
 bool IsNewKind(int32_t kind);
 
-// ---- popup menus ------------------------------------------------------------------------------
+// ---- popup menus (by ListKind) ------------------------------------------------------------------------------
 
 struct PopupItem {
     int32_t id;

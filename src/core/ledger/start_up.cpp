@@ -102,7 +102,7 @@ bool OpenBooks(Books& books, const std::string& programFolder) {
     return false;
 }
 
-bool LoadBooks(Books& books, bool postDue) {
+bool LoadBooks(Books& books, bool postDue, bool welcome) {
     if (!books.db.Load()) {
         books.port.ShowError("Failed to LOAD DATABASE FILE");
         return false;
@@ -113,7 +113,7 @@ bool LoadBooks(Books& books, bool postDue) {
     // Records made here are in memory only. A transaction written through later names them, so
     // the file must get them too: the next new record or the exit question sees to that.
     if (made) books.port.MarkUnsaved();
-    ShowStatus(books.port, "Welcome to the Plain Ledger BookkeeperManager Utility...");
+    if (welcome) ShowStatus(books.port, kWelcomeText);
     return true;
 }
 
@@ -161,8 +161,34 @@ bool CreateBuiltIns(DataSet& data) {
 
 bool EnsureDefaultAccounts(DataSet& data) {
     if (!data.accounts.IsEmpty()) return false;
-    for (const char* name : {"Bank", "CIS", "Expenses", "Salary"})
-        data.accounts.Create(name);
+    // Each gets the type, flags and column titles a QIF import gives an account of that type,
+    // so that fresh books take entries at once.
+    struct Default {
+        const char* name;
+        int32_t type;
+        uint8_t reconcile, vat, excl;
+        const char* debit;
+        const char* credit;
+    };
+    static const Default kDefaults[] = {
+        {"Bank", 0, 1, 1, 0, "Payment", "Deposit"},
+        {"CIS", 3, 1, 0, 1, "Recvd", "Owed"},
+        {"Expenses", 2, 0, 1, 0, "Owed", "Recvd"},
+        {"Salary", 4, 0, 0, 1, "Owed", "Recvd"},
+    };
+    for (const Default& d : kDefaults) {
+        RecordNode* node = data.accounts.Create(d.name);
+        if (!node) continue;
+        RecordImage image = node->image;
+        AccountRecord& a = image.account;
+        a.AccountType = d.type;
+        a.CanReconcile = d.reconcile;
+        a.VatIsApplicable = d.vat;
+        a.ExclInCashFlow = d.excl;
+        SetField(a.ColHdgs[0], d.debit);
+        SetField(a.ColHdgs[1], d.credit);
+        data.accounts.ReplaceImage(node, image);
+    }
     return true;
 }
 

@@ -20,8 +20,11 @@ bool OpenBooks(Books& books, const std::string& programFolder);
 
 // Loads the open file, makes the built-in records, posts the regular transactions that are due
 // (unless postDue is false: the command-line tool posts only when asked) and gives an empty
-// account list its four default accounts; ends with the welcome text.
-bool LoadBooks(Books& books, bool postDue = true);
+// account list its four default accounts; ends with the welcome text unless welcome is false
+// (the windows show it once their account list is filled).
+bool LoadBooks(Books& books, bool postDue = true, bool welcome = true);
+
+constexpr const char* kWelcomeText = "Welcome to the Plain Ledger BookkeeperManager Utility...";
 
 // OpenBooks, "Initialising...", LoadBooks: the whole start-up for a program without a window
 // (the GUI calls the two halves around showing its main window).
@@ -35,8 +38,9 @@ void ShutdownBooks(Books& books);
 // exist in memory only; returns true when any was made or changed.
 bool CreateBuiltIns(DataSet& data);
 
-// The accounts "Bank", "CIS", "Expenses" and "Salary" when the account list is empty; true when
-// they were made.
+// The accounts "Bank", "CIS", "Expenses" and "Salary" when the account list is empty, each with
+// the type, flags and debit and credit titles of its QIF account type (Bank, CIS, Expense,
+// Salary); true when they were made.
 bool EnsureDefaultAccounts(DataSet& data);
 
 // "[" + account name + "]", cut to what a category name can hold.

@@ -106,17 +106,17 @@ void Build(myModelessDialog& dialog, Forms::Target target, RecordNode* record) {
 bool Shows(const myDisplay& display, const RecordNode* node) {
     const int32_t type = node->image.type();
     switch (display.GetListKind()) {
-    case Forms::LIST_TRANSACTIONS:
+    case LIST_TRANSACTIONS:
         return type == REC_TRANSACTION && node->image.transaction.account == display.GetAccount();
-    case Forms::LIST_ACCOUNTS:
+    case LIST_ACCOUNTS:
         return type == REC_ACCOUNT;
-    case Forms::LIST_CATEGORIES:
+    case LIST_CATEGORIES:
         return type == REC_CATEGORY;
-    case Forms::LIST_PAYEES:
+    case LIST_PAYEES:
         return type == REC_PAYEE;
-    case Forms::LIST_REGULARS:
+    case LIST_REGULAR_TX:
         return type == REC_REGULAR;
-    case Forms::LIST_VATRATES:
+    case LIST_VAT_RATES:
         return type == REC_VATRATE;
     default:
         return false;
@@ -144,7 +144,7 @@ wxMenu* PreparePopup(myDisplay& display, const wxDataViewItem& item) {
         return menus->newOnly.get();
     }
     RecordNode* record = display.RecordOfItem(item);
-    display.SetClicked(item, display.ItemToRow(item), record);
+    display.SetClicked(item, display.RowOfItem(item), record);
     if (!MenusOf(display)) return nullptr;
     wxMenu* menu = display.PopupMenu();
     for (const Forms::PopupItem& entry : Forms::PopupItems(list))
@@ -155,7 +155,7 @@ wxMenu* PreparePopup(myDisplay& display, const wxDataViewItem& item) {
 void OnGridRightClick(myDisplay& display, wxDataViewEvent& event) {
     kem_app_trace(2, "Display::OnGridRightClick");
     if (wxMenu* menu = PreparePopup(display, event.GetItem()))
-        static_cast<wxWindow&>(display).PopupMenu(menu);
+        display.PopupMenu(menu);
 }
 
 void OnCommand(myFrame& frame, wxCommandEvent& event) {

@@ -1,0 +1,442 @@
+#include "core/ledger/display_rows.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+namespace {
+
+using A = ColumnAlign;
+
+const std::vector<DisplayColumn> kTransactionColumns = {
+    {"Date", false, A::Left, true, 1},      {"To/From", false, A::Left, true, 2},
+    {"Category", false, A::Left, true, 2},  {"Memo", false, A::Left, false, 3},
+    {"Payment", false, A::Right, false, 1}, {"Deposit", false, A::Right, false, 1},
+    {"VAT", false, A::Right, false, 1},     {"Rec", true, A::Centre, false, 1},
+    {"Balance", false, A::Right, false, 1},
+};
+
+const std::vector<DisplayColumn> kAccountColumns = {
+    {"Account", false, A::Left, true, 2},       {"Memo", false, A::Left, false, 3},
+    {"Type", false, A::Left, true, 2},          {"Reconcile", true, A::Centre, false, 1},
+    {"VAT Applies", true, A::Centre, false, 1}, {"Excl Reports", true, A::Centre, false, 1},
+    {"Entries", false, A::Centre, true, 1},     {"Last Statement", false, A::Left, false, 1},
+    {"Last Balance", false, A::Left, false, 1}, {"Debit Hdg", false, A::Left, false, 2},
+    {"Credit Hdg", false, A::Left, false, 2},
+};
+
+const std::vector<DisplayColumn> kCategoryColumns = {
+    {"Category", false, A::Left, true, 2},       {"Memo", false, A::Left, false, 3},
+    {"Type", false, A::Left, true, 2},           {"VatRate", false, A::Left, true, 2},
+    {"Excl Reports", true, A::Centre, false, 1}, {"Entries", false, A::Centre, true, 1},
+};
+
+const std::vector<DisplayColumn> kPayeeColumns = {
+    {"Name", false, A::Left, true, 2},      {"Default Category", false, A::Left, false, 3},
+    {"EC", true, A::Centre, false, 1},      {"Internal", true, A::Centre, false, 1},
+    {"Entries", false, A::Centre, true, 1},
+};
+
+const std::vector<DisplayColumn> kRegularColumns = {
+    {"Date", false, A::Left, true, 1},      {"Frequency", false, A::Left, false, 1},
+    {"Account", false, A::Left, true, 2},   {"To/From", false, A::Left, true, 2},
+    {"Category", false, A::Left, true, 2},  {"Payment", false, A::Right, false, 1},
+    {"Deposit", false, A::Right, false, 1}, {"VAT", false, A::Right, false, 1},
+    {"Memo", false, A::Left, false, 3},
+};
+
+const std::vector<DisplayColumn> kVatRateColumns = {
+    {"Diplay Order", false, A::Left, true, 1}, {"DispLay As", false, A::Left, false, 1},
+    {"Value", false, A::Left, false, 1},       {"Default", true, A::Centre, false, 1},
+    {"Description", false, A::Left, false, 3}, {"Internal", true, A::Centre, false, 1},
+};
+
+const std::vector<DisplayColumn> kPaymentColumns = {
+    {"Rec", true, A::Centre, false, 1}, {"Date", false, A::Left, false, 1},
+    {"To", false, A::Left, false, 2},   {"Payment", false, A::Left, false, 1},
+    {"Memo", false, A::Left, false, 3},
+};
+
+const std::vector<DisplayColumn> kDepositColumns = {
+    {"Rec", true, A::Centre, false, 1}, {"Date", false, A::Left, false, 1},
+    {"From", false, A::Left, false, 2}, {"Deposit", false, A::Left, false, 1},
+    {"Memo", false, A::Left, false, 3},
+};
+
+const std::vector<DisplayColumn> kNoColumns;
+
+std::string Money(double amount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
+std::string MoneyOrEmpty(double amount) {
+    return amount != 0 ? Money(amount) : std::string();
+}
+
+std::string Count(int32_t n) {
+    return std::to_string(n);
+}
+
+std::string Tick(bool on) {
+    return on ? "1" : "0";
+}
+
+std::string NameOf(const RecordNode* node) {
+    return node ? std::string(FieldText(node->image.account.Name)) : std::string();
+}
+
+std::string TransactionCell(const RecordNode* node, int column) {
+    const TransactionRecord& t = node->image.transaction;
+    switch (column) {
+    case TXCOL_DATE:
+        return DisplayDate(t.tx_date);
+    case TXCOL_PAYEE:
+        return NameOf(t.payee);
+    case TXCOL_CATEGORY:
+        return t.category ? NameOf(t.category) : "undef";
+    case TXCOL_MEMO:
+        return std::string(FieldText(t.Comment));
+    case TXCOL_DEBIT:
+        return t.AmountType == AMOUNT_DEBIT ? MoneyOrEmpty(t.GrossAmount) : std::string();
+    case TXCOL_CREDIT:
+        return t.AmountType == AMOUNT_CREDIT ? MoneyOrEmpty(t.GrossAmount) : std::string();
+    case TXCOL_VAT: {
+        if (!t.vatRate) return {};
+        const std::string_view shown = FieldText(t.vatRate->image.vatRate.DisplayAs);
+        return shown == "Specific" ? Money(t.VatAmount) : std::string(shown);
+    }
+    case TXCOL_RECONCILED:
+        return Tick(t.Reconciled);
+    case TXCOL_BALANCE:
+        return Money(t.runningBalance);
+    default:
+        return {};
+    }
+}
+
+std::string AccountCell(const DataSet& data, const RecordNode* node, int column) {
+    const AccountRecord& a = node->image.account;
+    switch (column) {
+    case 0:
+        return std::string(FieldText(a.Name));
+    case 1:
+        return std::string(FieldText(a.Comment));
+    case 2:
+        return std::string(TypeName(data.accountTypes, a.AccountType));
+    case 3:
+        return Tick(a.CanReconcile);
+    case 4:
+        return Tick(a.VatIsApplicable);
+    case 5:
+        return Tick(a.ExclInCashFlow);
+    case 6:
+        return Count(node->useCount);
+    case 7:
+        if (!a.CanReconcile) return "n/a";
+        return a.LastStatementDate > 0 ? kem_format_date(a.LastStatementDate, "DD-MMM-YYYY")
+                                       : "undefined";
+    case 8:
+        return a.CanReconcile && a.LastStatementDate > 0 ? Money(a.LastEndingBalance)
+                                                         : std::string();
+    case 9:
+        return std::string(FieldText(a.ColHdgs[0]));
+    case 10:
+        return std::string(FieldText(a.ColHdgs[1]));
+    default:
+        return {};
+    }
+}
+
+std::string CategoryCell(const DataSet& data, const RecordNode* node, int column) {
+    const CategoryRecord& c = node->image.category;
+    switch (column) {
+    case 0:
+        return std::string(FieldText(c.Name));
+    case 1:
+        return std::string(FieldText(c.Comment));
+    case 2:
+        return std::string(TypeName(data.categoryTypes, c.CategoryType));
+    case 3:
+        return std::string(FieldText(c.DefaultVatRate));
+    case 4:
+        return Tick(c.ExclInCashFlow);
+    case 5:
+        return Count(node->useCount);
+    default:
+        return {};
+    }
+}
+
+std::string PayeeCell(const RecordNode* node, int column) {
+    const PayeeRecord& p = node->image.payee;
+    switch (column) {
+    case 0:
+        return std::string(FieldText(p.Name));
+    case 1:
+        return std::string(FieldText(p.DefaultCategory));
+    case 2:
+        return Tick(p.ECCustomer);
+    case 3:
+        return Tick(p.SpecialInternal);
+    case 4:
+        return Count(node->useCount);
+    default:
+        return {};
+    }
+}
+
+std::string RegularCell(const RecordNode* node, int column) {
+    const RegularTransactionRecord& r = node->image.regular;
+    const bool amount = r.GrossAmount != 0;
+    switch (column) {
+    case 0:
+        return DisplayDate(r.last_executed);
+    case 1:
+        return "Monthly";
+    case 2:
+        return std::string(FieldText(r.account));
+    case 3:
+        return std::string(FieldText(r.payee));
+    case 4:
+        return std::string(FieldText(r.category));
+    case 5:
+        return amount && r.AmountType == AMOUNT_DEBIT ? Money(r.GrossAmount) : std::string();
+    case 6:
+        return amount && r.AmountType != AMOUNT_DEBIT ? Money(r.GrossAmount) : std::string();
+    case 7:
+        return std::string(FieldText(r.VatRate));
+    case 8:
+        return std::string(FieldText(r.Comment));
+    default:
+        return {};
+    }
+}
+
+std::string VatRateCell(const RecordNode* node, int column) {
+    const VatRateRecord& v = node->image.vatRate;
+    switch (column) {
+    case 0:
+        return std::string(FieldText(v.Order));
+    case 1:
+        return std::string(FieldText(v.DisplayAs));
+    case 2: {
+        char text[64];
+        std::snprintf(text, sizeof text, "%0.1lf", v.Percentage);
+        return text;
+    }
+    case 3:
+        return Tick(v.Default);
+    case 4:
+        return std::string(FieldText(v.Comment));
+    case 5:
+        return Tick(v.SpecialInternal != 0);
+    default:
+        return {};
+    }
+}
+
+std::string ReconCell(const RecordNode* node, int column) {
+    const TransactionRecord& t = node->image.transaction;
+    switch (column) {
+    case 1:
+        return kem_format_date(t.tx_date, "DD-MMM-YY");
+    case 2:
+        return NameOf(t.payee);
+    case 3:
+        return MoneyOrEmpty(t.GrossAmount);
+    case 4:
+        return std::string(FieldText(t.Comment));
+    default:
+        return {};
+    }
+}
+
+int Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+} // namespace
+
+const std::vector<DisplayColumn>& DisplayColumns(int32_t kind) {
+    switch (kind) {
+    case LIST_TRANSACTIONS:
+        return kTransactionColumns;
+    case LIST_ACCOUNTS:
+        return kAccountColumns;
+    case LIST_CATEGORIES:
+        return kCategoryColumns;
+    case LIST_PAYEES:
+        return kPayeeColumns;
+    case LIST_REGULAR_TX:
+        return kRegularColumns;
+    case LIST_VAT_RATES:
+        return kVatRateColumns;
+    case LIST_RECON_PAYMENTS:
+        return kPaymentColumns;
+    case LIST_RECON_DEPOSITS:
+        return kDepositColumns;
+    default:
+        return kNoColumns;
+    }
+}
+
+int32_t DisplayRecordType(int32_t kind) {
+    switch (kind) {
+    case LIST_TRANSACTIONS:
+    case LIST_RECON_PAYMENTS:
+    case LIST_RECON_DEPOSITS:
+        return REC_TRANSACTION;
+    case LIST_ACCOUNTS:
+        return REC_ACCOUNT;
+    case LIST_CATEGORIES:
+        return REC_CATEGORY;
+    case LIST_PAYEES:
+        return REC_PAYEE;
+    case LIST_REGULAR_TX:
+        return REC_REGULAR;
+    case LIST_VAT_RATES:
+        return REC_VATRATE;
+    default:
+        return 0;
+    }
+}
+
+bool FilterPasses(const DisplayFilterSettings& filter, const RecordNode* transaction) {
+    if (!filter.enabled) return true;
+    const TransactionRecord& t = transaction->image.transaction;
+    if (filter.reconciledOn && t.Reconciled != filter.wantReconciled) return false;
+    if (filter.payeeOn && t.payee != filter.payee) return false;
+    return true;
+}
+
+std::string DisplayDate(kem_day_t day) {
+    char text[KEM_DATE_TEXT_SIZE];
+    kem_format_date(text, day, "YYYY-NN-DD");
+    std::string date = text;
+    for (std::size_t i : {std::size_t{5}, std::size_t{8}})
+        if (date.size() > i && date[i] == ' ') date[i] = '0';
+    return date;
+}
+
+double NextBalance(double previous, const RecordNode* transaction) {
+    const TransactionRecord& t = transaction->image.transaction;
+    double balance = previous;
+    if (t.AmountType == AMOUNT_DEBIT) balance = previous - t.GrossAmount;
+    if (t.AmountType == AMOUNT_CREDIT) balance = previous + t.GrossAmount;
+    if (balance > -0.005 && balance < 0.005) balance = 0;
+    return balance;
+}
+
+std::string_view TypeName(const std::vector<std::string>& names, int32_t index) {
+    if (index < 0 || names.size() < 3) return {};
+    if (static_cast<std::size_t>(index) >= names.size()) return names[2];
+    return names[static_cast<std::size_t>(index)];
+}
+
+StatementTexts ApplyStatementRule(RecordNode* account, kem_day_t today) {
+    AccountRecord& a = account->image.account;
+    if (a.CanReconcile && a.LastStatementDate > 0 && a.LastStatementDate <= today)
+        return {kem_format_date(a.LastStatementDate, "DD-MMM-YYYY"), Money(a.LastEndingBalance)};
+    a.LastStatementDate = 0;
+    a.LastEndingBalance = 0;
+    return {a.CanReconcile ? "undefined" : "n/a", {}};
+}
+
+std::string CellText(const DataSet& data, int32_t kind, const RecordNode* node, int column) {
+    switch (kind) {
+    case LIST_TRANSACTIONS:
+        return TransactionCell(node, column);
+    case LIST_ACCOUNTS:
+        return AccountCell(data, node, column);
+    case LIST_CATEGORIES:
+        return CategoryCell(data, node, column);
+    case LIST_PAYEES:
+        return PayeeCell(node, column);
+    case LIST_REGULAR_TX:
+        return RegularCell(node, column);
+    case LIST_VAT_RATES:
+        return VatRateCell(node, column);
+    case LIST_RECON_PAYMENTS:
+    case LIST_RECON_DEPOSITS:
+        return ReconCell(node, column);
+    default:
+        return {};
+    }
+}
+
+bool CellTick(int32_t kind, const RecordNode* node, int column) {
+    const auto& columns = DisplayColumns(kind);
+    if (column < 0 || static_cast<std::size_t>(column) >= columns.size()) return false;
+    if (!columns[static_cast<std::size_t>(column)].tick) return false;
+    if (kind == LIST_RECON_PAYMENTS || kind == LIST_RECON_DEPOSITS) return false;
+    // Tick texts never read the choice lists, so an empty data set will do.
+    static const DataSet empty;
+    return CellText(empty, kind, node, column) == "1";
+}
+
+bool SortIgnoresCase(int32_t kind, int column) {
+    switch (kind) {
+    case LIST_TRANSACTIONS:
+        return column == TXCOL_PAYEE || column == TXCOL_CATEGORY;
+    case LIST_ACCOUNTS:
+    case LIST_CATEGORIES:
+    case LIST_PAYEES:
+        return column == 0;
+    case LIST_REGULAR_TX:
+        return column >= 2 && column <= 4;
+    default:
+        return false;
+    }
+}
+
+int CompareCellTexts(std::string_view a, std::string_view b, bool ignoreCase) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = static_cast<unsigned char>(a[i]);
+        const unsigned char cb = static_cast<unsigned char>(b[i]);
+        const int x = ignoreCase ? Lower(ca) : ca;
+        const int y = ignoreCase ? Lower(cb) : cb;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+void SortRows(std::vector<uint32_t>& rows, const std::vector<std::string>& keys, bool ignoreCase,
+              bool ascending) {
+    std::sort(rows.begin(), rows.end(), [&](uint32_t x, uint32_t y) {
+        const int c = CompareCellTexts(keys[x], keys[y], ignoreCase);
+        if (c != 0) return ascending ? c < 0 : c > 0;
+        return ascending ? x < y : x > y;
+    });
+}
+
+std::vector<uint32_t> SortedRowOrder(const std::vector<std::string>& keys, bool ignoreCase,
+                                     bool ascending) {
+    std::vector<uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    SortRows(order, keys, ignoreCase, ascending);
+    return order;
+}
+
+std::vector<int> FittedWidths(const std::vector<int>& widths, const std::vector<int>& weights,
+                              int spare) {
+    std::vector<int> fitted = widths;
+    if (spare <= 0) return fitted;
+    int total = 0;
+    for (std::size_t i = 0; i < widths.size() && i < weights.size(); ++i)
+        total += weights[i];
+    if (total <= 0) return fitted;
+    const int q = spare / total;
+    int r = spare - q * total;
+    for (std::size_t i = 0; i < fitted.size() && i < weights.size(); ++i) {
+        fitted[i] += q * weights[i];
+        if (r > 0) {
+            ++fitted[i];
+            --r;
+        }
+    }
+    return fitted;
+}

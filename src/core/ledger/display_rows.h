@@ -1,0 +1,114 @@
+// What the list displays show, without a window: the columns of each list kind, the text of
+// every cell, the running balance of an account's transactions, the transaction filter and the
+// order a sort by column gives.
+#pragma once
+
+#include "core/model/data_set.h"
+#include "core/model/record_list.h"
+#include "core/runtime/calendar.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lists a display can show.
+enum ListKind : int32_t {
+    LIST_NONE = 0,
+    LIST_TRANSACTIONS = 1,
+    LIST_ACCOUNTS = 2,
+    LIST_CATEGORIES = 3,
+    LIST_PAYEES = 4,
+    LIST_REGULAR_TX = 5,
+    LIST_VAT_RATES = 6,
+    LIST_RECON_PAYMENTS = 8,
+    LIST_RECON_DEPOSITS = 9,
+};
+
+enum class ColumnAlign { Left, Right, Centre };
+
+struct DisplayColumn {
+    const char* heading;
+    bool tick; // a tick box instead of a text
+    ColumnAlign align;
+    bool sortable;
+    int weight; // share of spare width
+};
+
+// The columns of a kind, in order; empty for a kind without a display.
+const std::vector<DisplayColumn>& DisplayColumns(int32_t kind);
+
+// The record type a kind lists (7, 2, 3, 4, 8 or 9), 0 for none.
+int32_t DisplayRecordType(int32_t kind);
+
+// Kind 1 columns by position.
+enum TransactionColumn : int {
+    TXCOL_DATE = 0,
+    TXCOL_PAYEE = 1,
+    TXCOL_CATEGORY = 2,
+    TXCOL_MEMO = 3,
+    TXCOL_DEBIT = 4,
+    TXCOL_CREDIT = 5,
+    TXCOL_VAT = 6,
+    TXCOL_RECONCILED = 7,
+    TXCOL_BALANCE = 8,
+};
+
+// Only some transactions of an account are shown while the filter is on.
+struct DisplayFilterSettings {
+    uint8_t enabled = 0;
+    uint8_t payeeOn = 0;
+    RecordNode* payee = nullptr;
+    uint8_t reconciledOn = 0;
+    uint8_t wantReconciled = 0;
+};
+
+// Whether the filter lets the transaction through.
+bool FilterPasses(const DisplayFilterSettings& filter, const RecordNode* transaction);
+
+// "YYYY-NN-DD" always zero-padded; empty for day 0.
+std::string DisplayDate(kem_day_t day);
+
+// The balance after one more transaction: debits take away, credits add; anything closer to 0
+// than half a penny is 0, so "-0.00" is never shown.
+double NextBalance(double previous, const RecordNode* transaction);
+
+// Kinds 2 and 3: a type index outside the names shows the name at index 2.
+std::string_view TypeName(const std::vector<std::string>& names, int32_t index);
+
+// Accounts: "Last Statement" and "Last Balance". An account that cannot reconcile, or has no
+// usable statement date (0, negative or after today), has its statement date and balance set
+// to 0 in memory here.
+struct StatementTexts {
+    std::string date;
+    std::string balance;
+};
+StatementTexts ApplyStatementRule(RecordNode* account, kem_day_t today);
+
+// The text of a cell of a row (a tick column gives "1" or "0"). Kind 1 reads the running balance
+// the loader stored with the transaction; kind 2 reads the statement fields as ApplyStatementRule
+// left them.
+std::string CellText(const DataSet& data, int32_t kind, const RecordNode* node, int column);
+// The state of a tick column (false for a text column).
+bool CellTick(int32_t kind, const RecordNode* node, int column);
+
+// Whether a sort by the column compares ignoring case; the other sortable columns compare texts
+// as they are.
+bool SortIgnoresCase(int32_t kind, int column);
+
+// Compares two cell texts, optionally ignoring case: <0, 0 or >0.
+int CompareCellTexts(std::string_view a, std::string_view b, bool ignoreCase);
+
+// The row order a sort gives: keys[i] is the text of the row appended i-th. Equal texts keep
+// the order they were appended in ascending sorts and the reverse in descending ones. Returns
+// the append positions in display order.
+std::vector<uint32_t> SortedRowOrder(const std::vector<std::string>& keys, bool ignoreCase,
+                                     bool ascending);
+// The same for some of the rows: rows holds append positions (indexes into keys), rearranged.
+void SortRows(std::vector<uint32_t>& rows, const std::vector<std::string>& keys, bool ignoreCase,
+              bool ascending);
+
+// FitColumns: each column's new width given the space to fill. Columns never shrink; spare
+// width is handed out by weight, the remainder one pixel each from the first column on.
+std::vector<int> FittedWidths(const std::vector<int>& widths, const std::vector<int>& weights,
+                              int spare);

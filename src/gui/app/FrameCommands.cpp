@@ -1,0 +1,67 @@
+#include "gui/app/FrameCommands.h"
+
+#include "gui/app/MenuIds.h"
+#include "gui/app/myFrame.h"
+
+#include "core/ledger/write_through.h"
+#include "core/runtime/trace.h"
+
+#include <wx/msgdlg.h>
+
+namespace Frame {
+
+void DoSave(myFrame& frame) {
+    if (frame.IsFormOpen()) return;
+    Ledger::SaveToDataBase(frame.GetBooks());
+}
+
+void DoExit(myFrame& frame) {
+    if (frame.SaveEnabled() &&
+        wxMessageBox("CONFIRM Exit without SAVING data", "Command Confirmation",
+                     wxYES_NO | wxCANCEL, &frame) != wxYES) {
+        frame.ShowStatus("Exit Cancelled");
+        return;
+    }
+    frame.Destroy();
+}
+
+void OnClose(myFrame& frame, wxCloseEvent& event) {
+    if (event.CanVeto() && frame.SaveEnabled() &&
+        wxMessageBox("Data Changes have NOT been saved.\nIf you continue closing changes will be "
+                     "lost.",
+                     "Confirm to Continue and lose Changes", wxYES_NO | wxICON_QUESTION,
+                     &frame) != wxYES) {
+        event.Veto();
+        return;
+    }
+    frame.Destroy();
+}
+
+void ShowList(myFrame& frame, int viewKind) {
+    if (frame.IsFormOpen()) return;
+    frame.ShowView(viewKind, nullptr);
+    frame.RefreshView();
+}
+
+void StartReconcile(myFrame& frame) {
+    if (frame.IsFormOpen()) return;
+    RecordNode* account = frame.CurrentAccount();
+    if (!account) {
+        frame.ShowStatus("No Account Selected");
+        return;
+    }
+    if (!account->image.account.CanReconcile) {
+        frame.ShowStatus("Currently Selected Account is NOT Valid for Reconciliation");
+        return;
+    }
+    // The reconciliation panel and its set-up form take over from here once they exist.
+}
+
+void OpenForm(myFrame& frame, int commandId) {
+    if (frame.IsFormOpen()) return;
+    if (commandId == ID_EXPORT_QIF) kem_app_trace(4, "Frame::OnExportQIF");
+    if (commandId == ID_BACKUP_FIX) kem_app_trace(4, "Frame::OnExportFix");
+    // Each form is opened here as it is added to the program.
+}
+
+} // namespace Frame

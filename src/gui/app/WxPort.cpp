@@ -1,0 +1,51 @@
+#include "gui/app/WxPort.h"
+
+#include "gui/app/MenuIds.h"
+#include "gui/app/myFrame.h"
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+namespace {
+
+wxString ToWx(std::string_view text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+} // namespace
+
+void WxPort::ShowStatus(std::string_view text) {
+    if (!frame_) return;
+    if (wxStatusBar* bar = frame_->GetStatusBar()) bar->SetStatusText(ToWx(text), 0);
+}
+
+bool WxPort::ShowError(std::string_view message) {
+    return wxMessageBox(ToWx(message), "*** ERROR ***", wxOK | wxCANCEL | wxICON_ERROR, frame_) ==
+           wxOK;
+}
+
+Answer WxPort::Ask(std::string_view caption, std::string_view text) {
+    switch (wxMessageBox(ToWx(text), ToWx(caption), wxYES_NO | wxCANCEL, frame_)) {
+    case wxYES:
+        return Answer::Yes;
+    case wxNO:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+void WxPort::OpenDocument(const std::string& path) {
+    wxLaunchDefaultApplication(wxString::FromUTF8(path));
+}
+
+void WxPort::RefreshDisplay() {
+    if (frame_) frame_->AfterBulkChange();
+}
+
+void WxPort::OnUnsavedChanged(bool unsaved) {
+    if (!frame_) return;
+    if (wxMenuBar* bar = frame_->GetMenuBar()) bar->Enable(ID_SAVE_DATABASE, unsaved);
+}

@@ -1,0 +1,25 @@
+// The windows' side of the core's user port: the status bar, the error box, the questions,
+// opening a finished document and the "Save to DataBase" command as the unsaved marker.
+#pragma once
+
+#include "core/model/user_port.h"
+
+class myFrame;
+
+class WxPort : public UserPort {
+public:
+    void SetFrame(myFrame* frame) { frame_ = frame; }
+    myFrame* Frame() const { return frame_; }
+
+    void ShowStatus(std::string_view text) override;
+    bool ShowError(std::string_view message) override;
+    Answer Ask(std::string_view caption, std::string_view text) override;
+    void OpenDocument(const std::string& path) override;
+    void RefreshDisplay() override;
+
+protected:
+    void OnUnsavedChanged(bool unsaved) override;
+
+private:
+    myFrame* frame_ = nullptr;
+};

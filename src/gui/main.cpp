@@ -1,0 +1,3 @@
+#include "gui/app/ZUBApp.h"
+
+wxIMPLEMENT_APP(ZUBApp);

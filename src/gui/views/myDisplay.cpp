@@ -1,0 +1,397 @@
+#include "gui/views/myDisplay.h"
+
+#include "gui/app/MenuIds.h"
+#include "gui/app/myFrame.h"
+#include "gui/views/DisplayCommands.h"
+#include "gui/views/myDisplayModel.h"
+
+#include "core/runtime/trace.h"
+
+#include <wx/menu.h>
+#include <wx/settings.h>
+
+DisplayFilterSettings DisplayFilter;
+
+namespace {
+
+constexpr int kDisplayTrace = 2;
+
+void Trace(const char* text) {
+    kem_app_trace(kDisplayTrace, text);
+}
+
+wxAlignment ToWx(ColumnAlign align) {
+    switch (align) {
+    case ColumnAlign::Right:
+        return wxALIGN_RIGHT;
+    case ColumnAlign::Centre:
+        return wxALIGN_CENTER;
+    default:
+        return wxALIGN_LEFT;
+    }
+}
+
+bool IsReconciliation(int kind) {
+    return kind == LIST_RECON_PAYMENTS || kind == LIST_RECON_DEPOSITS;
+}
+
+} // namespace
+
+myDisplay::myDisplay(wxWindow* parent, wxWindowID id, DataSet& data)
+    : wxDataViewCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
+                     wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES),
+      data_(data) {
+    weights_.fill(1);
+    Hide();
+    Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &myDisplay::OnSelectionChanged, this);
+    Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &myDisplay::OnDoubleClick, this);
+    Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &myDisplay::OnContextMenu, this);
+    Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &myDisplay::OnColumnHeaderClicked, this);
+    Bind(wxEVT_DATAVIEW_COLUMN_SORTED, &myDisplay::OnColumnSorted, this);
+}
+
+myDisplay::~myDisplay() {
+    delete popup_;
+}
+
+myFrame* myDisplay::Frame() const {
+    return dynamic_cast<myFrame*>(wxGetTopLevelParent(const_cast<myDisplay*>(this)));
+}
+
+void myDisplay::SetListKind(int kind) {
+    kind_ = kind;
+    const auto& columns = DisplayColumns(kind);
+    if (columns.empty()) return;
+    if (!model_) {
+        model_ = new myDisplayModel(data_, kind);
+        AssociateModel(model_);
+        model_->DecRef(); // the control holds the reference
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const DisplayColumn& c = columns[i];
+        const int flags = wxCOL_RESIZABLE | (c.sortable ? wxCOL_SORTABLE : 0);
+        const auto col = static_cast<unsigned>(i);
+        if (c.tick) {
+            const auto mode = IsReconciliation(kind) && i == 0 ? wxDATAVIEW_CELL_ACTIVATABLE
+                                                               : wxDATAVIEW_CELL_INERT;
+            AppendToggleColumn(c.heading, col, mode, wxCOL_WIDTH_DEFAULT, wxALIGN_CENTER, flags);
+        } else {
+            AppendTextColumn(c.heading, col, wxDATAVIEW_CELL_INERT, wxCOL_WIDTH_DEFAULT,
+                             ToWx(c.align), flags);
+        }
+        weights_[i] = c.weight;
+    }
+    if (kind == LIST_TRANSACTIONS) {
+        const Options& options = data_.options;
+        for (std::size_t i = 0; i < columns.size() && i < std::size(options.DisplayColWidths); ++i)
+            if (options.DisplayColWidths[i] != 30)
+                GetColumn(static_cast<unsigned>(i))->SetWidth(options.DisplayColWidths[i]);
+    }
+}
+
+bool myDisplay::SetAccount(RecordNode* account) {
+    account_ = account;
+    // The amount-type names of the entry grid and the transaction form follow the account.
+    auto& names = data_.amountTypes;
+    names.clear();
+    if (!account) return false;
+    names.emplace_back(FieldText(account->image.account.ColHdgs[0]));
+    names.emplace_back(FieldText(account->image.account.ColHdgs[1]));
+    return true;
+}
+
+unsigned myDisplay::RowCount() const {
+    return model_ ? model_->RowCount() : 0;
+}
+
+RecordNode* myDisplay::RecordOfRow(int row) const {
+    return model_ && row >= 0 ? model_->NodeAtRow(static_cast<unsigned>(row)) : nullptr;
+}
+
+RecordNode* myDisplay::RecordOfItem(const wxDataViewItem& item) const {
+    return item.IsOk() ? RecordOfRow(RowOfItem(item)) : nullptr;
+}
+
+int myDisplay::RowOfItem(const wxDataViewItem& item) const {
+    if (!model_ || !item.IsOk()) return -1;
+    return static_cast<int>(model_->GetRow(item));
+}
+
+wxDataViewItem myDisplay::ItemOfRow(int row) const {
+    if (!model_ || row < 0 || static_cast<unsigned>(row) >= model_->RowCount()) return {};
+    return model_->GetItem(static_cast<unsigned>(row));
+}
+
+int myDisplay::FindRecordRow(const RecordNode* record) const {
+    return model_ ? model_->RowOfNode(record) : -1;
+}
+
+wxString myDisplay::CellValue(int row, int column) const {
+    if (!model_ || row < 0 || static_cast<unsigned>(row) >= model_->RowCount()) return {};
+    wxVariant value;
+    model_->GetValueByRow(value, static_cast<unsigned>(row), static_cast<unsigned>(column));
+    if (value.GetType() == "bool") return value.GetBool() ? "1" : "0";
+    return value.GetString();
+}
+
+int myDisplay::ColumnWeight(int column) const {
+    return column >= 0 && column < static_cast<int>(weights_.size()) ? weights_[column] : 1;
+}
+
+void myDisplay::SetClicked(const wxDataViewItem& item, int row, RecordNode* record) {
+    clickedItem_ = item;
+    clickedRow_ = row;
+    clickedRecord_ = record;
+}
+
+void myDisplay::SetPopupMenu(wxMenu* menu) {
+    if (popup_ != menu) delete popup_;
+    popup_ = menu;
+}
+
+bool myDisplay::IsTicked(int row) const {
+    return model_ && row >= 0 && model_->Ticked(static_cast<unsigned>(row));
+}
+
+void myDisplay::SetTicked(int row, bool on) {
+    if (model_ && row >= 0) model_->SetTicked(static_cast<unsigned>(row), on);
+}
+
+void myDisplay::LoadTransactions() {
+    Trace("Display::DoShowTransactions");
+    if (!account_) return;
+    const AccountRecord& a = account_->image.account;
+    GetColumn(TXCOL_DEBIT)->SetTitle(wxString::FromUTF8(std::string(FieldText(a.ColHdgs[0]))));
+    GetColumn(TXCOL_CREDIT)->SetTitle(wxString::FromUTF8(std::string(FieldText(a.ColHdgs[1]))));
+    GetColumn(TXCOL_RECONCILED)->SetHidden(!a.CanReconcile);
+    GetColumn(TXCOL_VAT)->SetHidden(!a.VatIsApplicable);
+    lastAppended_ = nullptr;
+    std::vector<RecordNode*> rows;
+    double balance = 0;
+    for (RecordNode* node = data_.transactions.First(); node; node = RecordList::Next(node)) {
+        if (node->image.type() != REC_TRANSACTION) continue;
+        if (node->image.transaction.account != account_) continue;
+        if (!FilterPasses(DisplayFilter, node)) continue;
+        balance = NextBalance(balance, node);
+        node->image.transaction.runningBalance = balance;
+        rows.push_back(node);
+    }
+    if (!rows.empty()) lastAppended_ = rows.back();
+    model_->SetRows(std::move(rows));
+}
+
+void myDisplay::LoadList(const RecordList& list) {
+    const int32_t type = DisplayRecordType(kind_);
+    const kem_day_t today = kem_today();
+    std::vector<RecordNode*> rows;
+    for (RecordNode* node = list.First(); node; node = RecordList::Next(node)) {
+        if (node->image.type() != type) continue;
+        if (kind_ == LIST_ACCOUNTS) ApplyStatementRule(node, today);
+        rows.push_back(node);
+    }
+    model_->SetRows(std::move(rows));
+}
+
+std::vector<RecordNode*> myDisplay::ReconciliationRows(int32_t amountType) {
+    std::vector<RecordNode*> rows;
+    for (RecordNode* node = data_.transactions.First(); node; node = RecordList::Next(node)) {
+        const TransactionRecord& t = node->image.transaction;
+        if (node->image.type() != REC_TRANSACTION || t.account != account_) continue;
+        if (t.AmountType != amountType || t.Reconciled || node->mark) continue;
+        node->mark = 1;
+        rows.push_back(node);
+    }
+    return rows;
+}
+
+void myDisplay::LoadReconciliation(int32_t amountType) {
+    Trace(amountType == AMOUNT_DEBIT ? "Display::DoShowPayments" : "Display::DoShowDeposits");
+    for (RecordNode* node : ReconciliationRows(amountType))
+        model_->AppendRow(node);
+}
+
+void myDisplay::ReloadPage(bool keepPosition) {
+    if (!model_) return;
+    if (!keepPosition) SetClicked({}, -1, nullptr);
+    Freeze();
+    if (myFrame* frame = Frame()) frame->ShowStatus("Re-Loading Current Page...WAIT");
+    switch (kind_) {
+    case LIST_TRANSACTIONS:
+        LoadTransactions();
+        break;
+    case LIST_ACCOUNTS:
+        Trace("Display::DoShowAccounts");
+        LoadList(data_.accounts);
+        break;
+    case LIST_CATEGORIES:
+        Trace("Display::DoShowCategories");
+        LoadList(data_.categories);
+        break;
+    case LIST_PAYEES:
+        Trace("Display::DoShowPayees");
+        LoadList(data_.payees);
+        break;
+    case LIST_REGULAR_TX:
+        Trace("Display::DoShowRegularTx");
+        LoadList(data_.regulars);
+        break;
+    case LIST_VAT_RATES:
+        Trace("Display::DoShowVatRates");
+        LoadList(data_.vatRates);
+        break;
+    case LIST_RECON_PAYMENTS:
+    case LIST_RECON_DEPOSITS:
+        if (!keepPosition) model_->DeleteAllRows();
+        LoadReconciliation(kind_ == LIST_RECON_PAYMENTS ? AMOUNT_DEBIT : AMOUNT_CREDIT);
+        break;
+    default:
+        break;
+    }
+    if (kind_ != LIST_RECON_PAYMENTS && kind_ != LIST_RECON_DEPOSITS) ReapplySort();
+    if (RowCount() > 0) {
+        int target = kind_ == LIST_TRANSACTIONS ? static_cast<int>(RowCount()) - 1 : 0;
+        if (clickedRecord_ && clickedRow_ >= 0)
+            target = std::min(clickedRow_, static_cast<int>(RowCount()) - 1);
+        ScrollToRow(target);
+    }
+    if (myFrame* frame = Frame()) frame->ShowStatus("");
+    Show();
+    if (wxWindow* parent = GetParent()) {
+        parent->Show();
+        parent->Refresh();
+    }
+    Thaw();
+}
+
+void myDisplay::AppendRecordRow(RecordNode* record) {
+    if (!model_ || !record || record->image.type() != DisplayRecordType(kind_) ||
+        IsReconciliation(kind_))
+        return;
+    if (kind_ == LIST_TRANSACTIONS) {
+        Trace("Display::DoAppendTransaction");
+        const double previous =
+            lastAppended_ ? lastAppended_->image.transaction.runningBalance : 0.0;
+        record->image.transaction.runningBalance = NextBalance(previous, record);
+        lastAppended_ = record;
+    }
+    model_->AppendRow(record);
+    if (RowCount() > 0) ScrollToRow(static_cast<int>(RowCount()) - 1);
+    if (myFrame* frame = Frame()) frame->ShowStatus("");
+}
+
+bool myDisplay::RemoveDeletedRow(int32_t recordType) {
+    Trace("Display::RemoveDeletedRow");
+    if (!model_) return false;
+    for (unsigned row = 0; row < model_->RowCount(); ++row) {
+        if (model_->NodeAtRow(row)->image.type() != recordType) {
+            model_->DeleteRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+void myDisplay::ScrollToRow(int row) {
+    const wxDataViewItem item = ItemOfRow(row);
+    if (item.IsOk()) EnsureVisible(item);
+}
+
+void myDisplay::FitColumns(int width) {
+    const unsigned count = GetColumnCount();
+    if (count == 0) return;
+    std::vector<int> widths(count);
+    std::vector<int> weights(count);
+    int used = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        widths[i] = GetColumn(i)->GetWidth();
+        weights[i] = ColumnWeight(static_cast<int>(i));
+        used += widths[i];
+    }
+    const int spare =
+        width - static_cast<int>(count) - used - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const std::vector<int> fitted = FittedWidths(widths, weights, spare);
+    if (fitted == widths) return;
+    for (unsigned i = 0; i < count; ++i) {
+        if (fitted[i] != widths[i]) GetColumn(i)->SetWidth(fitted[i]);
+        if (kind_ == LIST_TRANSACTIONS && i < 9)
+            data_.options.DisplayColWidths[i] = static_cast<int16_t>(fitted[i]);
+    }
+}
+
+void myDisplay::SizeTo(int width, int height) {
+    FitColumns(width);
+    SetSize(0, 0, width, height);
+}
+
+void myDisplay::ApplySort(int column, bool ascending) {
+    if (!model_ || column < 0) return;
+    sortColumn_ = column;
+    sortAscending_ = ascending;
+    model_->SortBy(static_cast<unsigned>(column), ascending);
+}
+
+void myDisplay::ReapplySort() {
+    if (sortColumn_ >= 0) ApplySort(sortColumn_, sortAscending_);
+}
+
+void myDisplay::SortByColumn(int column, bool ascending) {
+    if (column < 0 || static_cast<unsigned>(column) >= GetColumnCount()) return;
+    GetColumn(static_cast<unsigned>(column))->SetSortOrder(ascending);
+    ApplySort(column, ascending);
+    if (selectedRecord_) {
+        selectedRow_ = FindRecordRow(selectedRecord_);
+        if (selectedRow_ >= 0) {
+            selectedItem_ = ItemOfRow(selectedRow_);
+            Select(selectedItem_);
+            EnsureVisible(selectedItem_);
+        }
+    }
+}
+
+void myDisplay::OnSelectionChanged(wxDataViewEvent& event) {
+    Trace("Display::OnSelectionChanged");
+    const wxDataViewItem item = GetSelection();
+    if (item.IsOk()) {
+        selectedItem_ = item;
+        selectedRow_ = RowOfItem(item);
+        selectedRecord_ = RecordOfItem(item);
+    } else {
+        selectedItem_ = {};
+        selectedRow_ = -1;
+        selectedRecord_ = nullptr;
+    }
+    event.Skip();
+}
+
+void myDisplay::OnDoubleClick(wxDataViewEvent& event) {
+    Trace("Display::OnDoubleClick");
+    const wxDataViewItem item = event.GetItem();
+    RecordNode* record = RecordOfItem(item);
+    SetClicked(item, RowOfItem(item), record);
+    myFrame* frame = Frame();
+    if (record && frame) {
+        Display::DoEdit(*frame, record);
+        return;
+    }
+    event.Skip();
+}
+
+void myDisplay::OnContextMenu(wxDataViewEvent& event) {
+    Display::OnGridRightClick(*this, event);
+}
+
+void myDisplay::OnColumnHeaderClicked(wxDataViewEvent& event) {
+    Trace("Display::OnColumnHeaderClicked");
+    event.Skip();
+}
+
+void myDisplay::OnColumnSorted(wxDataViewEvent& event) {
+    Trace("Display::OnColumnSorted");
+    wxDataViewColumn* column = event.GetDataViewColumn();
+    if (!column) column = GetSortingColumn();
+    if (column) {
+        const int index = GetColumnPosition(column);
+        SortByColumn(index, column->IsSortOrderAscending());
+    }
+    event.Skip();
+}

@@ -1,0 +1,1 @@
+#include "gui/gui_fixture.h"

@@ -1,0 +1,209 @@
+// The GUI test fixture: each test gets a fresh temporary program folder (optionally seeded with
+// books from a QIF file or a database file), the program's start-up on it, and ways to drive
+// the real windows: menu commands, idle passes, the status line, the rows of a display, and
+// answers for the message boxes the program shows.
+#pragma once
+
+#include "gui/app/MenuIds.h"
+#include "gui/app/WxPort.h"
+#include "gui/app/ZUBApp.h"
+#include "gui/app/myFrame.h"
+#include "gui/views/myDisplay.h"
+
+#include "core/interchange/qif_format.h"
+#include "core/ledger/ledger.h"
+#include "core/model/recording_port.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class GuiFixture : public ::testing::Test {
+public:
+    // Message boxes shown while no answer is scripted get Cancel and fail the test; scripted
+    // ones are answered in order. Every box is recorded as "caption|message".
+    class BoxHook : public wxModalDialogHook {
+    public:
+        int Enter(wxDialog* dialog) override {
+            std::string shown;
+            if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+                shown = (box->GetTitle() + "|" + box->GetMessage()).ToStdString();
+            else
+                shown = dialog->GetTitle().ToStdString();
+            boxes.push_back(shown);
+            if (answers.empty()) {
+                ADD_FAILURE() << "unexpected modal dialog: " << shown;
+                return wxID_CANCEL;
+            }
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        void Exit(wxDialog*) override {}
+
+        std::deque<int> answers;
+        std::vector<std::string> boxes;
+    };
+
+    static BoxHook*& Hook() {
+        static BoxHook* hook = nullptr;
+        return hook;
+    }
+    static void InstallBoxHook() {
+        Hook() = new BoxHook;
+        Hook()->Register();
+    }
+    static void RemoveBoxHook() {
+        Hook()->Unregister();
+        delete Hook();
+        Hook() = nullptr;
+    }
+
+protected:
+    void SetUp() override {
+        startDir_ = std::filesystem::current_path();
+        std::string pattern = ::testing::TempDir() + "plgui_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        Hook()->answers.clear();
+        Hook()->boxes.clear();
+    }
+
+    void TearDown() override {
+        Close();
+        EXPECT_TRUE(Hook()->answers.empty()) << "answers left for boxes never shown";
+        std::filesystem::current_path(startDir_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    ZUBApp& App() { return static_cast<ZUBApp&>(*wxTheApp); }
+    const std::string& Folder() const { return folder_; }
+
+    // Books made from a QIF file (saved to the database file) before the program starts.
+    void SeedQif(const std::string& qifPath) {
+        RecordingPort port;
+        Books books(port);
+        ASSERT_TRUE(Ledger::StartBooks(books, folder_, false));
+        ASSERT_EQ(::ImportQif(books, qifPath), 0);
+        ASSERT_EQ(Ledger::SaveToDataBase(books), 0);
+        books.data.options.AutoBackupOnExit = 0;
+        Ledger::ShutdownBooks(books);
+        std::filesystem::current_path(startDir_);
+    }
+    // A database file copied in before the program starts.
+    void SeedDatabase(const std::string& databasePath) {
+        std::filesystem::create_directories(folder_ + "/Database");
+        std::filesystem::copy_file(databasePath, folder_ + "/Database/WODA.zubdb",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The program's start-up on the test's folder.
+    bool Start(bool withArguments = false) {
+        const bool started = App().StartUp(folder_, withArguments);
+        Idle();
+        return started;
+    }
+    // Ends the run as the program does once its window is gone: window destroyed, then exit.
+    void Close() {
+        if (myFrame* frame = App().Frame()) {
+            frame->Destroy();
+            Idle();
+        }
+        App().ShutDown();
+        std::filesystem::current_path(startDir_);
+    }
+    bool Restart() {
+        Close();
+        return Start();
+    }
+
+    bool FrameGone() { return App().Frame() == nullptr; }
+    myFrame& Frame() { return *App().Frame(); }
+    Books& TheBooks() { return *App().GetBooks(); }
+
+    void SendMenu(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(&Frame());
+        Frame().ProcessWindowEvent(event);
+        Idle();
+    }
+    bool MenuEnabled(int id) { return Frame().GetMenuBar()->IsEnabled(id); }
+
+    std::string StatusText() { return Frame().GetStatusBar()->GetStatusText(0).ToStdString(); }
+
+    // Pending events, the pending deletions and one idle pass.
+    void Idle() {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxTheApp->ProcessPendingEvents();
+    }
+
+    // Answers for the next message boxes, in order (wxID_YES, wxID_NO, wxID_OK, ...).
+    void Answer(std::initializer_list<int> answers) {
+        for (int a : answers)
+            Hook()->answers.push_back(a);
+    }
+    const std::vector<std::string>& Boxes() { return Hook()->boxes; }
+
+    // Every cell text of a display, ticks as "1" and "0".
+    std::vector<std::vector<std::string>> Rows(myDisplay& display) {
+        std::vector<std::vector<std::string>> rows;
+        for (unsigned row = 0; row < display.RowCount(); ++row) {
+            std::vector<std::string> cells;
+            for (unsigned col = 0; col < display.GetColumnCount(); ++col)
+                cells.push_back(
+                    display.CellValue(static_cast<int>(row), static_cast<int>(col)).ToStdString());
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+    // One column of a display.
+    std::vector<std::string> Column(myDisplay& display, int column) {
+        std::vector<std::string> cells;
+        for (unsigned row = 0; row < display.RowCount(); ++row)
+            cells.push_back(display.CellValue(static_cast<int>(row), column).ToStdString());
+        return cells;
+    }
+
+    std::vector<std::string> AccountListTexts() {
+        std::vector<std::string> texts;
+        wxListCtrl* list = Frame().AccountList();
+        for (long i = 0; i < list->GetItemCount(); ++i)
+            texts.push_back(list->GetItemText(i).ToStdString());
+        return texts;
+    }
+    // Selects the account as a click in the account list does.
+    void SelectAccount(const std::string& name) {
+        wxListCtrl* list = Frame().AccountList();
+        const long item = list->FindItem(-1, name);
+        ASSERT_GE(item, 0) << name;
+        list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        Idle();
+        if (!Frame().CurrentAccount() ||
+            FieldText(Frame().CurrentAccount()->image.account.Name) != name) {
+            // The list tells about programmatic selections on some toolkits only.
+            wxListEvent event(wxEVT_LIST_ITEM_SELECTED, ID_ACCOUNT_LIST);
+            event.m_itemIndex = item;
+            event.SetEventObject(list);
+            list->GetEventHandler()->ProcessEvent(event);
+            Idle();
+        }
+    }
+
+private:
+    std::filesystem::path startDir_;
+    std::string folder_;
+};
