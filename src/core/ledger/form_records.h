@@ -48,7 +48,6 @@ enum Kind : int32_t {
     KIND_PROPERTIES = 5014,
 };
 
-
 // What a form's Commit does.
 enum class Action {
     None,
@@ -77,7 +76,8 @@ Action CommitActionOf(int32_t kind);
 // transaction as a new regular one).
 bool IsNewKind(int32_t kind);
 
-// ---- popup menus (by ListKind) ------------------------------------------------------------------------------
+// ---- popup menus (by ListKind)
+// ------------------------------------------------------------------------------
 
 struct PopupItem {
     int32_t id;

@@ -65,8 +65,8 @@ wxCheckBox* FormGrid::AddCheck(const char* label, bool value) {
 }
 
 wxCheckBox* FormGrid::AddLabelledCheck(const char* label, bool value) {
-    auto* box = new wxCheckBox(&dialog_, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
-                               wxALIGN_RIGHT);
+    auto* box =
+        new wxCheckBox(&dialog_, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     box->SetValue(value);
     grid_->Add(box, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     grid_->AddStretchSpacer();

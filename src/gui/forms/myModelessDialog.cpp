@@ -10,14 +10,12 @@
 
 #include <limits>
 
-wxBEGIN_EVENT_TABLE(myModelessDialog, wxDialog)
-    EVT_BUTTON(wxID_OK, myModelessDialog::OnFormButton)
+wxBEGIN_EVENT_TABLE(myModelessDialog, wxDialog) EVT_BUTTON(wxID_OK, myModelessDialog::OnFormButton)
     EVT_BUTTON(wxID_CANCEL, myModelessDialog::OnFormButton)
-    EVT_BUTTON(wxID_CLOSE, myModelessDialog::OnFormButton)
-    EVT_CLOSE(myModelessDialog::OnFormClose)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(wxID_CLOSE, myModelessDialog::OnFormButton)
+            EVT_CLOSE(myModelessDialog::OnFormClose) wxEND_EVENT_TABLE()
 
-myModelessDialog::myModelessDialog(myFrame* parent)
+                myModelessDialog::myModelessDialog(myFrame* parent)
     : wxDialog(parent, kWindowId, kProductTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, "dialog"),
       frame_(parent), mainSizer_(new wxBoxSizer(wxVERTICAL)),
@@ -26,9 +24,20 @@ myModelessDialog::myModelessDialog(myFrame* parent)
     amountValidator_.SetMax(std::numeric_limits<double>::max());
 }
 
-void myModelessDialog::AddControl(void* slot) {
+void myModelessDialog::AddControl(void* record) {
     if (controlCount_ >= kMaxControls) return;
-    controls_[controlCount_++] = slot;
+    controls_[controlCount_++] = record;
+}
+
+void myModelessDialog::AddControl(wxWindow* input) {
+    if (controlCount_ >= kMaxControls) return;
+    inputs_[controlCount_] = input;
+    controls_[controlCount_++] = input;
+}
+
+wxWindow* myModelessDialog::InputWindow(int index) const {
+    if (index < 0 || index >= controlCount_) return nullptr;
+    return inputs_[index];
 }
 
 void* myModelessDialog::Slot(int index) const {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 class myFrame;
 struct RecordNode;
@@ -26,11 +27,18 @@ public:
     int32_t FormKind() const { return formKind_; }
 
     // The slots: a record form puts its record (or null) into slot 0, then its inputs in order.
-    void AddControl(void* slot);
+    void AddControl(void* record);
+    void AddControl(wxWindow* input);
     int32_t ControlCount() const { return controlCount_; }
     void* Slot(int index) const;
-    template <typename T> T* Control(int index) const { return static_cast<T*>(Slot(index)); }
-    RecordNode* ShownRecord() const { return Control<RecordNode>(0); }
+    // An input of the expected class, or the record in its slot; null for anything else.
+    template <typename T> T* Control(int index) const {
+        if constexpr (std::is_base_of_v<wxWindow, T>)
+            return dynamic_cast<T*>(InputWindow(index));
+        else
+            return static_cast<T*>(Slot(index));
+    }
+    RecordNode* ShownRecord() const { return static_cast<RecordNode*>(Slot(0)); }
 
     // Two decimals, no minus sign, zero shown blank; attach to every amount field.
     const wxFloatingPointValidator<double>& AmountValidator() const { return amountValidator_; }
@@ -49,12 +57,14 @@ private:
     void OnFormButton(wxCommandEvent& event);
     void OnFormClose(wxCloseEvent& event);
     void Finish();
+    wxWindow* InputWindow(int index) const;
 
     myFrame* frame_;
     wxBoxSizer* mainSizer_;
     int32_t formKind_ = 0;
     int32_t controlCount_ = 0;
     std::array<void*, kMaxControls> controls_{};
+    std::array<wxWindow*, kMaxControls> inputs_{};
     wxFloatingPointValidator<double> amountValidator_;
 
     wxDECLARE_EVENT_TABLE();

@@ -154,8 +154,7 @@ wxMenu* PreparePopup(myDisplay& display, const wxDataViewItem& item) {
 
 void OnGridRightClick(myDisplay& display, wxDataViewEvent& event) {
     kem_app_trace(2, "Display::OnGridRightClick");
-    if (wxMenu* menu = PreparePopup(display, event.GetItem()))
-        display.PopupMenu(menu);
+    if (wxMenu* menu = PreparePopup(display, event.GetItem())) display.PopupMenu(menu);
 }
 
 void OnCommand(myFrame& frame, wxCommandEvent& event) {
@@ -232,7 +231,8 @@ void OnGridRememberClick(myFrame& frame, wxCommandEvent& event) {
 
 void OnGridFilterClick(myFrame& frame, wxCommandEvent& /*event*/) {
     kem_app_trace(2, "Display::OnGridFilterClick");
-    if (myModelessDialog* dialog = OpenForm(frame)) Build(*dialog, {Forms::Family::Filter, 0}, nullptr);
+    if (myModelessDialog* dialog = OpenForm(frame))
+        Build(*dialog, {Forms::Family::Filter, 0}, nullptr);
 }
 
 void DoGridNew(myFrame& frame, const RecordImage& image) {
