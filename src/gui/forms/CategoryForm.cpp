@@ -22,8 +22,9 @@ void DoCategoryForm(myModelessDialog& dialog, RecordNode* category, int32_t kind
     grid.AddText("Name : ", f.name, Forms::kNameLimit);
     grid.AddText("Comment : ", f.comment, Forms::kCommentLimit);
     grid.AddChoice("CategoryType : ", books.data.categoryTypes, f.categoryType);
-    wxChoice* vat = grid.AddChoice("Default VAT Rate : ", vatRates,
-                                   Forms::IndexIgnoringCase(vatRates, f.defaultVatRate));
+    // A new category starts with no rate chosen, not with the rate whose name is empty.
+    const int vatRate = category ? Forms::IndexIgnoringCase(vatRates, f.defaultVatRate) : -1;
+    wxChoice* vat = grid.AddChoice("Default VAT Rate : ", vatRates, vatRate);
     grid.AddCheck("Exclude from Reports : ", f.excludeFromReports);
     grid.EnableInputs(Forms::CategoryInputsEnabled(kind));
     vat->Enable(); // ignored by delete and merge, never locked

@@ -22,7 +22,7 @@ class FormsFixture : public GuiFixture {
 protected:
     // Accounts Bank, CIS, Expenses, Salary; categories Food (used by two Bank transactions, one
     // of them reconciled) and Rent (unused); payees A (one transaction) and B (one); the
-    // built-ins. All saved, write-through on.
+    // built-ins and the built-in VAT rates. All saved, write-through on.
     void StartWithBooks() {
         ASSERT_TRUE(Start());
         Books& books = TheBooks();
@@ -43,6 +43,7 @@ protected:
         ASSERT_NE(first, nullptr);
         ASSERT_NE(reconciled, nullptr);
         reconciled->image.transaction.Reconciled = 1;
+        Forms::EnsureVatRates(books);
         ASSERT_EQ(Ledger::SaveToDataBase(books), 0);
         ASSERT_EQ(data.options.AutoSaveManualEntries, 1);
         Frame().RefreshAccountList();
@@ -85,7 +86,9 @@ protected:
     }
 
     template <typename T> T* Input(int slot) { return Form()->Control<T>(slot); }
-    void Type(int slot, const char* text) { Input<wxTextCtrl>(slot)->SetValue(text); }
+    void Type(int slot, const char* text) {
+        Input<wxTextCtrl>(slot)->SetValue(wxString::FromUTF8(text));
+    }
     std::string Text(int slot) { return Input<wxTextCtrl>(slot)->GetValue().ToStdString(); }
     std::string Choice(int slot) {
         wxChoice* choice = Input<wxChoice>(slot);
