@@ -10,6 +10,8 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 DisplayFilterSettings DisplayFilter;
 
 namespace {
@@ -85,7 +87,7 @@ void myDisplay::SetListKind(int kind) {
         const Options& options = data_.options;
         for (std::size_t i = 0; i < columns.size() && i < std::size(options.DisplayColWidths); ++i)
             if (options.DisplayColWidths[i] != 30)
-                GetColumn(static_cast<unsigned>(i))->SetWidth(options.DisplayColWidths[i]);
+                SetColumnWidth(static_cast<unsigned>(i), options.DisplayColWidths[i]);
     }
 }
 
@@ -248,6 +250,7 @@ void myDisplay::ReloadPage(bool keepPosition) {
         break;
     }
     if (kind_ != LIST_RECON_PAYMENTS && kind_ != LIST_RECON_DEPOSITS) ReapplySort();
+    if (!columnsSized_) SizeColumnsToContent();
     if (RowCount() > 0) {
         int target = kind_ == LIST_TRANSACTIONS ? static_cast<int>(RowCount()) - 1 : 0;
         if (clickedRecord_ && clickedRow_ >= 0)
@@ -291,6 +294,39 @@ bool myDisplay::RemoveDeletedRow(int32_t recordType) {
     return false;
 }
 
+// The columns start as wide as their heading and the texts of the first rows shown (a sample at
+// each end, so a long list costs no more than a short one). A width kept in the settings wins.
+void myDisplay::SizeColumnsToContent() {
+    columnsSized_ = true;
+    constexpr int kSample = 100;
+    constexpr int kPadding = 16;
+    constexpr int kHeadingExtra = 24; // room for the sort arrow
+    const int rows = static_cast<int>(RowCount());
+    for (unsigned col = 0; col < GetColumnCount(); ++col) {
+        if (kind_ == LIST_TRANSACTIONS && col < 9 && data_.options.DisplayColWidths[col] != 30)
+            continue;
+        wxDataViewColumn* column = GetColumn(col);
+        int width = GetTextExtent(column->GetTitle()).GetWidth() + kHeadingExtra;
+        for (int row = 0; row < rows; ++row) {
+            if (row == kSample && rows > 2 * kSample) row = rows - kSample;
+            width = std::max(
+                width, GetTextExtent(CellValue(row, static_cast<int>(col))).GetWidth() + kPadding);
+        }
+        SetColumnWidth(col, width);
+    }
+}
+
+void myDisplay::SetColumnWidth(unsigned column, int width) {
+    if (widths_.size() <= column) widths_.resize(column + 1, 0);
+    widths_[column] = width;
+    GetColumn(column)->SetWidth(width);
+}
+
+int myDisplay::ColumnWidth(unsigned column) const {
+    const int shown = GetColumn(column)->GetWidth();
+    return column < widths_.size() ? std::max(widths_[column], shown) : shown;
+}
+
 void myDisplay::ScrollToRow(int row) {
     const wxDataViewItem item = ItemOfRow(row);
     if (item.IsOk()) EnsureVisible(item);
@@ -303,7 +339,7 @@ void myDisplay::FitColumns(int width) {
     std::vector<int> weights(count);
     int used = 0;
     for (unsigned i = 0; i < count; ++i) {
-        widths[i] = GetColumn(i)->GetWidth();
+        widths[i] = ColumnWidth(i);
         weights[i] = ColumnWeight(static_cast<int>(i));
         used += widths[i];
     }
@@ -312,7 +348,7 @@ void myDisplay::FitColumns(int width) {
     const std::vector<int> fitted = FittedWidths(widths, weights, spare);
     if (fitted == widths) return;
     for (unsigned i = 0; i < count; ++i) {
-        if (fitted[i] != widths[i]) GetColumn(i)->SetWidth(fitted[i]);
+        if (fitted[i] != widths[i]) SetColumnWidth(i, fitted[i]);
         if (kind_ == LIST_TRANSACTIONS && i < 9)
             data_.options.DisplayColWidths[i] = static_cast<int16_t>(fitted[i]);
     }

@@ -9,6 +9,7 @@
 #include <wx/dataview.h>
 
 #include <array>
+#include <vector>
 
 class myDisplayModel;
 class myFrame;
@@ -74,6 +75,9 @@ private:
     void ApplySort(int column, bool ascending);
     void ReapplySort();
     void ScrollToRow(int row);
+    void SizeColumnsToContent();
+    void SetColumnWidth(unsigned column, int width);
+    int ColumnWidth(unsigned column) const;
 
     void OnSelectionChanged(wxDataViewEvent& event);
     void OnDoubleClick(wxDataViewEvent& event);
@@ -96,4 +100,8 @@ private:
     RecordNode* lastAppended_ = nullptr;
     int sortColumn_ = -1;
     bool sortAscending_ = true;
+    bool columnsSized_ = false;
+    // The widths given to the columns: the toolkit reports a new width only after its next
+    // layout pass, so the display remembers what it asked for.
+    std::vector<int> widths_;
 };

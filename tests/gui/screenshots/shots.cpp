@@ -1,0 +1,48 @@
+#include "screenshots/shots.h"
+
+#include "gui/app/MenuIds.h"
+#include "gui/app/myFrame.h"
+#include "gui/views/myDisplay.h"
+
+#include <wx/listctrl.h>
+
+namespace {
+
+void Menu(myFrame& frame, int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    frame.ProcessWindowEvent(event);
+}
+
+void ShowAccount(myFrame& frame, const char* name) {
+    wxListCtrl* list = frame.AccountList();
+    const long item = list->FindItem(-1, name);
+    if (item < 0) return;
+    list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    if (frame.CurrentViewKind() != VIEW_TRANSACTIONS)
+        frame.SelectAccount(reinterpret_cast<RecordNode*>(list->GetItemData(item)));
+}
+
+} // namespace
+
+#if __has_include("forms/form_shots.h")
+#include "forms/form_shots.h" // FormShots(): the forms' pictures
+#else
+static std::vector<Shot> FormShots() {
+    return {};
+}
+#endif
+
+std::vector<Shot> Shots() {
+    std::vector<Shot> shots = {
+        {"account-view.png", [](myFrame& f) { ShowAccount(f, kShotAccount); }, nullptr},
+        {"accounts.png", [](myFrame& f) { Menu(f, ID_LIST_ACCOUNTS); }, nullptr},
+        {"categories.png", [](myFrame& f) { Menu(f, ID_LIST_CATEGORIES); }, nullptr},
+        {"names.png", [](myFrame& f) { Menu(f, ID_LIST_PAYEES); }, nullptr},
+        {"memorised-tx.png", [](myFrame& f) { Menu(f, ID_LIST_REGULAR_TX); }, nullptr},
+        {"vat-rates.png", [](myFrame& f) { Menu(f, ID_LIST_VAT_RATES); }, nullptr},
+    };
+    for (Shot& shot : FormShots())
+        shots.push_back(std::move(shot));
+    return shots;
+}
