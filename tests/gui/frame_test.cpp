@@ -1,5 +1,20 @@
 #include "gui/gui_fixture.h"
 
+#include <wx/dialog.h>
+
+#include <fstream>
+
+namespace {
+
+std::vector<RecordNode*> Live(const RecordList& list) {
+    std::vector<RecordNode*> out;
+    for (RecordNode* n = list.First(); n; n = RecordList::Next(n))
+        if (n->image.type() != REC_DELETED) out.push_back(n);
+    return out;
+}
+
+} // namespace
+
 TEST_F(GuiFixture, FirstStartOnAnEmptyFolder) {
     ASSERT_TRUE(Start());
     for (const char* sub : {"Reports", "Backup", "Database"})
@@ -7,28 +22,227 @@ TEST_F(GuiFixture, FirstStartOnAnEmptyFolder) {
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/Database/WODA.zubdb"));
     EXPECT_EQ(AccountListTexts(), (std::vector<std::string>{"Bank", "CIS", "Expenses", "Salary"}));
     EXPECT_EQ(StatusText(), "Welcome to the Plain Ledger BookkeeperManager Utility...");
+    EXPECT_EQ(Frame().GetTitle(), "Plain Ledger Bookkeeper");
+    EXPECT_EQ(Frame().GetId(), ID_MAIN_FRAME);
+    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_ACCOUNT_LIST_ONLY);
+    RecordNode* bank = TheBooks().data.accounts.Find("Bank");
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(FieldText(bank->image.account.ColHdgs[0]), "Payment");
+    EXPECT_EQ(FieldText(bank->image.account.ColHdgs[1]), "Deposit");
+    // Built-in rates come when the entry grid or a form first needs one, not at start.
+    EXPECT_TRUE(TheBooks().data.vatRates.IsEmpty());
+    // What start-up made is in memory only, so Save is offered.
+    EXPECT_TRUE(MenuEnabled(ID_SAVE_DATABASE));
+}
+
+TEST_F(GuiFixture, AnArgumentRefusesToStartAndMakesNoFolder) {
+    EXPECT_FALSE(Start(true));
+    EXPECT_TRUE(FrameGone());
+    EXPECT_TRUE(std::filesystem::is_empty(Folder()));
+}
+
+TEST_F(GuiFixture, WindowsCarryTheirIdsAndNames) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame().AccountList()->GetId(), ID_ACCOUNT_LIST);
+    EXPECT_EQ(Frame().AccountList()->GetName(), "listCtrl");
+    wxListItem heading;
+    Frame().AccountList()->GetColumn(0, heading);
+    EXPECT_EQ(heading.GetText(), "Accounts");
+    EXPECT_EQ(Frame().GetStatusBar()->GetId(), ID_STATUS_BAR);
+    EXPECT_EQ(Frame().GetStatusBar()->GetName(), "statusBar");
+    wxWindow* panel = wxWindow::FindWindowById(ID_VIEW_PANEL, &Frame());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetName(), "panel");
+    ASSERT_NE(Frame().EntryPanel(), nullptr);
+    EXPECT_EQ(Frame().EntryPanel()->GetId(), ID_ENTRY_PANEL);
+}
+
+TEST_F(GuiFixture, MenusWithTheirIdsTextsAndHelp) {
+    ASSERT_TRUE(Start());
+    wxMenuBar* bar = Frame().GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    EXPECT_EQ(bar->GetMenuLabelText(0), "File");
+    EXPECT_EQ(bar->GetMenuLabelText(1), "Lists");
+    EXPECT_EQ(bar->GetMenuLabelText(2), "Reports");
+    EXPECT_EQ(bar->GetMenuLabelText(3), "Banking");
+    const struct {
+        int menu;
+        int id; // -1: a separator
+        const char* text;
+        const char* help;
+    } items[] = {
+        {0, 5014, "Properties", "Application Information and Settings"},
+        {0, -1, "", ""},
+        {0, 6, "Save to DataBase", "After importing data"},
+        {0, 7, "Archive Old Data", "Backup and get rid of old data"},
+        {0, 5, "Backup (FIX)", "Backup to FIX format text file"},
+        {0, 4, "Restore (FIX)", "Import from FIX format text file"},
+        {0, -1, "", ""},
+        {0, 2, "Import QIF", "Import Data from QIF format text file"},
+        {0, 3, "Export QIF", "Backup Data to QIF format text file"},
+        {0, -1, "", ""},
+        {0, 5006, "Exit", "Exit this Application"},
+        {1, 8, "Accounts", "Bank Accounts etc"},
+        {1, 9, "Categories", "Transaction Categories"},
+        {1, 10, "Names", "Customers etc"},
+        {1, 11, "Memorised Tx", "Regular Transactions"},
+        {1, 12, "VAT Rates", "VAT Rates"},
+        {2, 13, "VAT Summary", "Quarterly VAT Report"},
+        {2, 14, "VAT Detail", "Quarterly Details"},
+        {2, -1, "", ""},
+        {2, 15, "Cash Flow Summary", "End of Year Summary"},
+        {2, 16, "Transactions Detail", "End of year Details"},
+        {3, 17, "Transfer Cash Between Accounts", ""},
+        {3, 18, "Reconcile Bank statement", ""},
+    };
+    std::size_t position[4] = {};
+    for (const auto& item : items) {
+        wxMenu* menu = bar->GetMenu(static_cast<size_t>(item.menu));
+        ASSERT_LT(position[item.menu], menu->GetMenuItemCount());
+        const wxMenuItem* shown = menu->FindItemByPosition(position[item.menu]++);
+        if (item.id < 0) {
+            EXPECT_TRUE(shown->IsSeparator());
+            continue;
+        }
+        EXPECT_EQ(shown->GetId(), item.id) << item.text;
+        EXPECT_EQ(shown->GetItemLabelText(), item.text);
+        EXPECT_EQ(shown->GetHelp(), item.help) << item.text;
+        EXPECT_EQ(shown->IsEnabled(),
+                  item.id != 18 && item.id != 6 || (item.id == 6 && TheBooks().port.Unsaved()))
+            << item.text;
+    }
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ(position[m], bar->GetMenu(static_cast<size_t>(m))->GetMenuItemCount());
+}
+
+TEST_F(GuiFixture, SaveWritesTheFileAndClearsTheMarker) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(MenuEnabled(ID_SAVE_DATABASE));
+    const auto before = std::filesystem::file_size(Folder() + "/Database/WODA.zubdb");
+    SendMenu(ID_SAVE_DATABASE);
+    EXPECT_EQ(StatusText(), "Done");
+    EXPECT_FALSE(MenuEnabled(ID_SAVE_DATABASE));
+    EXPECT_GT(std::filesystem::file_size(Folder() + "/Database/WODA.zubdb"), before);
+    // The next start finds the accounts in the file, and now makes their transfer categories.
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(AccountListTexts(), (std::vector<std::string>{"Bank", "CIS", "Expenses", "Salary"}));
+    EXPECT_NE(TheBooks().data.categories.Find("[Bank]"), nullptr);
+    EXPECT_TRUE(MenuEnabled(ID_SAVE_DATABASE));
+    EXPECT_EQ(FieldText(TheBooks().data.accounts.Find("CIS")->image.account.ColHdgs[0]), "Recvd");
+}
+
+TEST_F(GuiFixture, ExitWithUnsavedChangesAsksFirst) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(MenuEnabled(ID_SAVE_DATABASE));
+    for (int answer : {wxID_NO, wxID_CANCEL}) {
+        Answer({answer});
+        SendMenu(ID_EXIT);
+        ASSERT_FALSE(FrameGone());
+        EXPECT_EQ(StatusText(), "Exit Cancelled");
+    }
+    EXPECT_EQ(Boxes().back(), "Command Confirmation|CONFIRM Exit without SAVING data");
+    Answer({wxID_YES});
+    SendMenu(ID_EXIT);
+    EXPECT_TRUE(FrameGone());
+}
+
+TEST_F(GuiFixture, ExitWithoutChangesAsksNothing) {
+    ASSERT_TRUE(Start());
+    SendMenu(ID_SAVE_DATABASE);
+    SendMenu(ID_EXIT);
+    EXPECT_TRUE(FrameGone());
+    EXPECT_EQ(Boxes().size(), 0u);
+}
+
+TEST_F(GuiFixture, CloseBoxWithUnsavedChangesAsksFirst) {
+    ASSERT_TRUE(Start());
+    Answer({wxID_NO});
+    EXPECT_FALSE(Frame().Close());
+    Idle();
+    ASSERT_FALSE(FrameGone());
+    EXPECT_EQ(Boxes().back(), "Confirm to Continue and lose Changes|Data Changes have NOT been "
+                              "saved.\nIf you continue closing changes will be lost.");
+    Answer({wxID_YES});
+    Frame().Close();
+    Idle();
+    EXPECT_TRUE(FrameGone());
+}
+
+TEST_F(GuiFixture, ReconcileIsEnabledExactlyForAccountsThatCanReconcile) {
+    ASSERT_TRUE(Start());
+    SendMenu(ID_RECONCILE);
+    EXPECT_EQ(StatusText(), "No Account Selected");
+    const struct {
+        const char* account;
+        bool enabled;
+    } cases[] = {{"Bank", true}, {"Expenses", false}, {"CIS", true}, {"Salary", false}};
+    for (const auto& c : cases) {
+        SelectAccount(c.account);
+        EXPECT_EQ(Frame().CurrentViewKind(), VIEW_TRANSACTIONS);
+        EXPECT_EQ(MenuEnabled(ID_RECONCILE), c.enabled) << c.account;
+    }
+    SendMenu(ID_RECONCILE);
+    EXPECT_EQ(StatusText(), "Currently Selected Account is NOT Valid for Reconciliation");
+}
+
+TEST_F(GuiFixture, AnOpenFormRefusesOtherCommandsUntilItIsHidden) {
+    ASSERT_TRUE(Start());
+    SendMenu(ID_LIST_PAYEES);
+    auto* form = new wxDialog(&Frame(), wxID_ANY, "form");
+    form->Show();
+    Frame().SetCurrentForm(form);
+    Answer({wxID_OK});
+    SendMenu(ID_LIST_ACCOUNTS);
+    EXPECT_EQ(Boxes().back(), "Unable to Handle Request|Please close other dialogues first.");
+    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_PAYEES);
+    form->Hide();
+    Idle();
+    EXPECT_EQ(Frame().CurrentForm(), nullptr);
+    SendMenu(ID_LIST_ACCOUNTS);
+    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_ACCOUNTS);
+}
+
+TEST_F(GuiFixture, WindowSizeIsKeptAcrossARestart) {
+    ASSERT_TRUE(Start());
+    Frame().SetSize(820, 470);
+    Idle();
+    const wxSize size = Frame().GetSize();
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Frame().GetSize(), size);
+    EXPECT_EQ(TheBooks().data.options.Width, size.GetWidth());
 }
 
 TEST_F(GuiFixture, ListCommandsShowTheirViews) {
     ASSERT_TRUE(Start());
+    SelectAccount("Bank");
     const struct {
         int id;
         int kind;
         const char* firstHeading;
-    } lists[] = {{ID_LIST_ACCOUNTS, 2, "Account"},
-                 {ID_LIST_CATEGORIES, 3, "Category"},
-                 {ID_LIST_PAYEES, 4, "Name"},
-                 {ID_LIST_REGULAR_TX, 5, "Date"},
-                 {ID_LIST_VAT_RATES, 6, "Diplay Order"}};
+        bool accountStaysSelected;
+    } lists[] = {{ID_LIST_ACCOUNTS, 2, "Account", false},
+                 {ID_LIST_CATEGORIES, 3, "Category", false},
+                 {ID_LIST_PAYEES, 4, "Name", false},
+                 {ID_LIST_REGULAR_TX, 5, "Date", true},
+                 {ID_LIST_VAT_RATES, 6, "Diplay Order", false}};
     for (const auto& list : lists) {
+        SelectAccount("Bank");
         SendMenu(list.id);
         EXPECT_EQ(Frame().CurrentViewKind(), list.kind);
         ASSERT_NE(Frame().CurrentDisplay(), nullptr);
         EXPECT_TRUE(Frame().CurrentDisplay()->IsShownOnScreen()) << list.kind;
         EXPECT_EQ(Frame().CurrentDisplay()->GetId(), ID_DISPLAY);
+        EXPECT_EQ(Frame().CurrentDisplay()->GetListKind(), list.kind);
         EXPECT_EQ(Frame().CurrentDisplay()->GetColumn(0)->GetTitle(), list.firstHeading);
+        EXPECT_EQ(Frame().AccountList()->GetSelectedItemCount() == 1, list.accountStaysSelected)
+            << list.kind;
         for (int other = 1; other <= 6; ++other)
             if (other != list.kind && Frame().DisplayOfKind(other))
                 EXPECT_FALSE(Frame().DisplayOfKind(other)->IsShown()) << other;
     }
+    // The lists show what their record lists hold.
+    SendMenu(ID_LIST_ACCOUNTS);
+    EXPECT_EQ(Frame().CurrentDisplay()->RowCount(), Live(TheBooks().data.accounts).size());
+    SendMenu(ID_LIST_CATEGORIES);
+    EXPECT_EQ(Frame().CurrentDisplay()->RowCount(), Live(TheBooks().data.categories).size());
 }

@@ -9,6 +9,7 @@
 #include "gui/app/ZUBApp.h"
 #include "gui/app/myFrame.h"
 #include "gui/views/myDisplay.h"
+#include "gui/views/myEntryPanel.h"
 
 #include "core/interchange/qif_format.h"
 #include "core/ledger/ledger.h"
