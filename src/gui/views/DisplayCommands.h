@@ -1,21 +1,39 @@
-// The right-click commands of the displays and the four commit operations through which every
-// record change passes.
+// The right-click commands of the record displays, the forms they open, and the four commit
+// operations every record change of a form or the entry grid goes through.
 #pragma once
 
-#include "core/model/record_list.h"
-#include "core/model/records.h"
+#include <wx/dataview.h>
+#include <wx/event.h>
+#include <wx/menu.h>
 
+union RecordImage;
+struct RecordNode;
 class myDisplay;
 class myFrame;
-class wxCommandEvent;
-class wxDataViewEvent;
 
 namespace Display {
 
+// Remembers the right-clicked row and shows its popup.
 void OnGridRightClick(myDisplay& display, wxDataViewEvent& event);
+// The popup for a right-click on item, built once per display and enabled for the row's
+// record; on the empty part of a list (an invalid item) the menu of that list's "New" alone.
+// Null when there is nothing to offer. The display owns the menus.
+wxMenu* PreparePopup(myDisplay& display, const wxDataViewItem& item);
+
+// Popup and menu commands 19 to 33.
 void OnCommand(myFrame& frame, wxCommandEvent& event);
+void OnGridNewClick(myFrame& frame, wxCommandEvent& event);
+void OnGridEditClick(myFrame& frame, wxCommandEvent& event);
+void OnGridDeleteClick(myFrame& frame, wxCommandEvent& event);
+void OnGridAbsorbClick(myFrame& frame, wxCommandEvent& event);
+void OnGridMoveClick(myFrame& frame, wxCommandEvent& event);
+void OnGridRememberClick(myFrame& frame, wxCommandEvent& event);
+void OnGridFilterClick(myFrame& frame, wxCommandEvent& event);
+
+// Opens the record's edit form (also on double-click).
 void DoEdit(myFrame& frame, RecordNode* record);
 
+// The commit operations: the core's record change, then the display refresh.
 void DoGridNew(myFrame& frame, const RecordImage& image);
 void DoGridEdit(myFrame& frame, const RecordImage& image, RecordNode* node);
 void DoGridDelete(myFrame& frame, RecordNode* node);

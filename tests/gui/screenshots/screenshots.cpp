@@ -43,7 +43,8 @@ bool Capture(wxFrame& frame, const std::string& path) {
     wxMemoryDC memory(picture);
     memory.SetBackground(*wxWHITE_BRUSH);
     memory.Clear();
-    wxWindow* parts[] = {frame.GetMenuBar(), &frame, frame.GetStatusBar()};
+    wxWindow* parts[] = {frame.GetMenuBar(), &frame, frame.GetStatusBar(),
+                         wxWindow::FindWindowById(1002)};
     for (wxWindow* part : parts) {
         if (!part) continue;
         const wxSize size = part == &frame ? frame.GetClientSize() : part->GetSize();

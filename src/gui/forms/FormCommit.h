@@ -1,0 +1,7 @@
+// Handing a record form's image on: new kinds add it, the others replace the shown record.
+#pragma once
+
+union RecordImage;
+class myModelessDialog;
+
+void CommitRecordImage(myModelessDialog& dialog, const RecordImage& image);

@@ -1,0 +1,85 @@
+#include "gui/forms/FormGrid.h"
+
+#include "gui/forms/myModelessDialog.h"
+
+#include "core/model/records.h"
+
+#include <wx/stattext.h>
+
+std::string FormText(const wxString& text) {
+    return NarrowToAscii(text.utf8_string());
+}
+
+std::string ChoiceText(const wxChoice* choice) {
+    if (!choice) return {};
+    const int selection = choice->GetSelection();
+    if (selection == wxNOT_FOUND) return {};
+    return FormText(choice->GetString(selection));
+}
+
+FormGrid::FormGrid(myModelessDialog& dialog)
+    : dialog_(dialog), grid_(new wxFlexGridSizer(2, 8, 12)) {
+    grid_->AddGrowableCol(1, 1);
+}
+
+void FormGrid::AddLabel(const char* label) {
+    grid_->Add(new wxStaticText(&dialog_, wxID_ANY, label), 0,
+               wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+}
+
+wxTextCtrl* FormGrid::AddText(const char* label, const std::string& value, int maxLength) {
+    AddLabel(label);
+    auto* text = new wxTextCtrl(&dialog_, wxID_ANY, wxString::FromUTF8(value));
+    text->SetMaxLength(maxLength);
+    // Wide enough for the longest text the field takes.
+    text->SetMinSize(wxSize(text->GetTextExtent(wxString('W', maxLength)).x * 3 / 4 + 16, -1));
+    grid_->Add(text, 1, wxEXPAND);
+    inputs_.push_back(text);
+    dialog_.AddControl(text);
+    return text;
+}
+
+wxChoice* FormGrid::AddChoice(const char* label, const std::vector<std::string>& choices,
+                              int selection) {
+    AddLabel(label);
+    wxArrayString items;
+    for (const std::string& c : choices)
+        items.Add(wxString::FromUTF8(c));
+    auto* choice = new wxChoice(&dialog_, wxID_ANY, wxDefaultPosition, wxDefaultSize, items);
+    if (selection >= 0 && selection < static_cast<int>(items.size()))
+        choice->SetSelection(selection);
+    grid_->Add(choice, 1, wxEXPAND);
+    inputs_.push_back(choice);
+    dialog_.AddControl(choice);
+    return choice;
+}
+
+wxCheckBox* FormGrid::AddCheck(const char* label, bool value) {
+    AddLabel(label);
+    auto* box = new wxCheckBox(&dialog_, wxID_ANY, "");
+    box->SetValue(value);
+    grid_->Add(box, 0, wxALIGN_CENTER_VERTICAL);
+    inputs_.push_back(box);
+    dialog_.AddControl(box);
+    return box;
+}
+
+wxCheckBox* FormGrid::AddLabelledCheck(const char* label, bool value) {
+    auto* box =
+        new wxCheckBox(&dialog_, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    box->SetValue(value);
+    grid_->Add(box, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+    grid_->AddStretchSpacer();
+    inputs_.push_back(box);
+    dialog_.AddControl(box);
+    return box;
+}
+
+void FormGrid::EnableInputs(bool enable) {
+    for (wxWindow* input : inputs_)
+        input->Enable(enable);
+}
+
+void FormGrid::Finish() {
+    dialog_.MainSizer()->Add(grid_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
+}

@@ -1,0 +1,45 @@
+// Building and reading the two-column grid of labels and inputs of a form. Every input is put
+// into the form's next slot as it is added.
+#pragma once
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/string.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+class myModelessDialog;
+
+// Text taken from a control, as the books store it: single-byte ASCII, every other character
+// "_". Every text a form hands to the core goes through here.
+std::string FormText(const wxString& text);
+
+// The selected entry of a choice as form text; "" when nothing is selected.
+std::string ChoiceText(const wxChoice* choice);
+
+class FormGrid {
+public:
+    explicit FormGrid(myModelessDialog& dialog);
+
+    wxTextCtrl* AddText(const char* label, const std::string& value, int maxLength);
+    // selection -1 leaves the choice without a selection.
+    wxChoice* AddChoice(const char* label, const std::vector<std::string>& choices, int selection);
+    // A label cell and a check box without a label of its own.
+    wxCheckBox* AddCheck(const char* label, bool value);
+    // A check box that carries its label on its left.
+    wxCheckBox* AddLabelledCheck(const char* label, bool value);
+
+    // Enables or disables every input added so far.
+    void EnableInputs(bool enable);
+    // Puts the grid into the form, under what is there.
+    void Finish();
+
+private:
+    void AddLabel(const char* label);
+    myModelessDialog& dialog_;
+    wxFlexGridSizer* grid_;
+    std::vector<wxWindow*> inputs_;
+};

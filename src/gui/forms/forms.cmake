@@ -1,0 +1,12 @@
+# The forms, the list popups and their commands, added to the window library.
+target_sources(plgui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/myModelessDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormCommit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AccountForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CategoryForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PayeeForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VatRateForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OtherForms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../views/myPopupEventHandler.cpp)
+target_link_libraries(plgui PUBLIC plcore_forms)

@@ -1,0 +1,20 @@
+// The event handler of a display's popup menu: it tells the command which display the menu
+// belongs to and lets the command travel on to the main window.
+#pragma once
+
+#include <wx/event.h>
+
+class myDisplay;
+
+class myPopupEventHandler : public wxEvtHandler {
+public:
+    explicit myPopupEventHandler(myDisplay* display) : display_(display) {}
+    myDisplay* Display() const { return display_; }
+
+    // Puts the display into every command's client data and reports the event as not handled,
+    // so the toolkit passes it to the display and up to the main window.
+    bool ProcessEvent(wxEvent& event) override;
+
+private:
+    myDisplay* display_;
+};
