@@ -108,7 +108,7 @@ TEST_F(GuiFixture, MenusWithTheirIdsTextsAndHelp) {
         EXPECT_EQ(shown->GetItemLabelText(), item.text);
         EXPECT_EQ(shown->GetHelp(), item.help) << item.text;
         EXPECT_EQ(shown->IsEnabled(),
-                  item.id != 18 && item.id != 6 || (item.id == 6 && TheBooks().port.Unsaved()))
+                  (item.id != 18 && item.id != 6) || (item.id == 6 && TheBooks().port.Unsaved()))
             << item.text;
     }
     for (int m = 0; m < 4; ++m)
@@ -236,9 +236,11 @@ TEST_F(GuiFixture, ListCommandsShowTheirViews) {
         EXPECT_EQ(Frame().CurrentDisplay()->GetColumn(0)->GetTitle(), list.firstHeading);
         EXPECT_EQ(Frame().AccountList()->GetSelectedItemCount() == 1, list.accountStaysSelected)
             << list.kind;
-        for (int other = 1; other <= 6; ++other)
-            if (other != list.kind && Frame().DisplayOfKind(other))
+        for (int other = 1; other <= 6; ++other) {
+            if (other != list.kind && Frame().DisplayOfKind(other)) {
                 EXPECT_FALSE(Frame().DisplayOfKind(other)->IsShown()) << other;
+            }
+        }
     }
     // The lists show what their record lists hold.
     SendMenu(ID_LIST_ACCOUNTS);

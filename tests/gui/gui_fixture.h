@@ -13,7 +13,7 @@
 
 #include "core/interchange/qif_format.h"
 #include "core/ledger/ledger.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@ wxString ToWx(std::string_view text) {
 
 } // namespace
 
-void WxPort::ShowStatus(std::string_view text) {
+void WxPort::PutStatus(std::string_view text) {
     if (!frame_) return;
     if (wxStatusBar* bar = frame_->GetStatusBar()) bar->SetStatusText(ToWx(text), 0);
 }

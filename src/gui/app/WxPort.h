@@ -11,13 +11,13 @@ public:
     void SetFrame(myFrame* frame) { frame_ = frame; }
     myFrame* Frame() const { return frame_; }
 
-    void ShowStatus(std::string_view text) override;
     bool ShowError(std::string_view message) override;
     Answer Ask(std::string_view caption, std::string_view text) override;
     void OpenDocument(const std::string& path) override;
     void RefreshDisplay() override;
 
 protected:
+    void PutStatus(std::string_view text) override;
     void OnUnsavedChanged(bool unsaved) override;
 
 private:

@@ -7,7 +7,9 @@
 #include <wx/stattext.h>
 
 std::string FormText(const wxString& text) {
-    return NarrowToAscii(text.utf8_string());
+    // Narrowed to ASCII, with tabs and other control characters as blanks, so no text in the
+    // books can break a line or a field of the backup and tab formats.
+    return TextForBooks(text.utf8_string());
 }
 
 std::string ChoiceText(const wxChoice* choice) {

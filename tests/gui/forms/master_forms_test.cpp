@@ -73,10 +73,12 @@ TEST_F(MasterForms, CategoryFormInItsModes) {
     EXPECT_EQ(Choice(4), "(none)");
     EXPECT_EQ(Enabled(), "11111");
     Type(1, "Caf\xc3\xa9");
+    Type(2, "tab\there");
     Input<wxChoice>(3)->SetSelection(2);
     Press(wxID_OK);
     RecordNode* cafe = Data().categories.Find("Caf_");
     ASSERT_NE(cafe, nullptr);
+    EXPECT_EQ(FieldText(cafe->image.category.Comment), "tab here"); // never a tab in the books
     EXPECT_EQ(FieldText(cafe->image.category.DefaultVatRate), "");
     EXPECT_EQ(cafe->image.category.CategoryType, 2);
     EXPECT_GE(categories.FindRecordRow(cafe), 0);

@@ -9,7 +9,7 @@
 
 #include "core/interchange/qif_format.h"
 #include "core/ledger/ledger.h"
-#include "core/model/recording_port.h"
+#include "support/recording_port.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
