@@ -5,7 +5,7 @@ if(PL_SANITIZE)
 endif()
 
 function(pl_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
 endfunction()
 
 # pl_add_core_library(name folder SOURCES ... DEPS ...)

@@ -14,9 +14,9 @@ namespace {
 class PixelSink : public MarkupSink {
 public:
     explicit PixelSink(int blank = 3) : blank_(blank) {}
-    int TextWidth(std::string_view text) override {
+    int TextWidth(std::string_view piece) override {
         int w = 0;
-        for (char c : text)
+        for (char c : piece)
             w += c >= '0' && c <= '9' ? 7 : c == '.' ? 3 : c == ' ' ? blank_ : 9;
         return w;
     }
