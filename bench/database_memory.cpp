@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peak = PeakKib();
     const double fileMib = static_cast<double>(fileBytes) / 1048576.0;
-    std::printf("file %.1f MiB, %zu transactions, load %.3f s\n", fileMib, data.transactions.Size(),
+    std::printf("file %.1f MiB, %zu transactions, load %.4f s\n", fileMib, data.transactions.Size(),
                 seconds);
     std::printf("peak rss %.1f MiB (%.2f x file), before load %.1f MiB, growth %.2f x file\n",
                 peak / 1024.0, peak / 1024.0 / fileMib, before / 1024.0,

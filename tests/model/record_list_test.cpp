@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -459,6 +460,41 @@ TEST(RecordList, EntriesNeverMove) {
         nodes.push_back(list.InsertByDate(Dated(REC_TRANSACTION, (i * 7919) % 1000, i)));
     for (int32_t i = 0; i < 5000; ++i)
         EXPECT_EQ(nodes[i]->image.recno(), i);
+}
+
+// A bulk run reserves one block that another thread makes resident while it fills; entries past
+// the block, before it and after the run still go where the plain list puts them.
+TEST(RecordList, BulkRunKeepsOrderAndPlaces) {
+    RecordList list;
+    list.SetType(REC_TRANSACTION);
+    std::vector<RecordNode*> nodes;
+    std::vector<std::pair<int32_t, int32_t>> expected; // date, recno in list order
+    auto insert = [&](int32_t date, int32_t recno) {
+        nodes.push_back(list.InsertByDate(Dated(REC_TRANSACTION, date, recno)));
+        expected.emplace_back(date, recno);
+    };
+    insert(500, 0); // an entry in an ordinary chunk before the run
+    list.BeginBulk(30000);
+    int32_t recno = 1;
+    for (; recno < 40000; ++recno) // past the reserved block; some dates earlier than the tail
+        insert(recno % 997 == 0 ? recno / 100 : recno / 3, recno);
+    list.EndBulk();
+    insert(5, recno++);
+    list.BeginBulk(10); // too small to need a block of its own
+    insert(20000, recno++);
+    list.EndBulk();
+
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t i = 0;
+    bool inOrder = true;
+    for (RecordNode* p = list.First(); p; p = RecordList::Next(p), ++i)
+        inOrder = inOrder && i < expected.size() && p->image.recno() == expected[i].second;
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(i, expected.size());
+    EXPECT_EQ(list.Size(), expected.size());
+    for (std::size_t n = 0; n < nodes.size(); ++n)
+        ASSERT_EQ(nodes[n]->image.recno(), static_cast<int32_t>(n));
 }
 
 // Captures the trace lines that reach the output (no event log in tests).

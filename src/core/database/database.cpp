@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -321,6 +322,14 @@ bool t_Database::Load() {
     // with the meaning of reading live record after live record.
     osfile::BlockReader reader(lockFd_, kRecordSize, kBlockRecords);
     LinkCache links;
+    // Nearly every record of large books is a transaction: room for all of them in one block.
+    struct stat st {};
+    if (fstat(lockFd_, &st) == 0 && st.st_size > 0)
+        data_.transactions.BeginBulk(static_cast<std::size_t>(st.st_size) / kRecordSize);
+    struct EndBulk {
+        RecordList& list;
+        ~EndBulk() { list.EndBulk(); }
+    } endBulk{data_.transactions};
     nextRecno_ = 0;
     beyondEnd_ = 0;
     int32_t lastRecno = 0;

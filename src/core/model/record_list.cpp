@@ -6,6 +6,8 @@
 #include "core/runtime/trace.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 #include <iterator>
 #include <map>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #if __has_include(<sys/mman.h>)
@@ -41,9 +45,12 @@ struct Chunk {
     std::size_t hugeBytes; // 0: a small chunk from kem_grab
 };
 
-Chunk GrabChunk(const Chunk* previous) {
+Chunk GrabChunk(const Chunk* previous, std::size_t atLeast = 0) {
     Chunk chunk{nullptr, kFirstChunk, 0};
-    if (previous != nullptr) {
+    if (atLeast != 0) {
+        const std::size_t bytes = atLeast * sizeof(RecordNode);
+        chunk.hugeBytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    } else if (previous != nullptr) {
         if (previous->hugeBytes != 0)
             chunk.hugeBytes = std::min(previous->hugeBytes * 2, kMaxChunkBytes);
         else if (previous->nodes * 2 * sizeof(RecordNode) >= kHugePage)
@@ -71,6 +78,52 @@ void ReleaseChunk(const Chunk& chunk) {
     else
         std::free(chunk.start);
 }
+
+// Most of a large load is the kernel handing out cleared pages at their first touch. With a
+// block of known size, a second thread can take those faults (MADV_POPULATE_WRITE: it never
+// touches the bytes) while the loader fills the pages behind it. It keeps at most kFaultAhead
+// resident beyond the entries made, so a block larger than the load needs costs little.
+constexpr std::size_t kBulkHelperBytes = std::size_t{4} << 20;
+constexpr std::size_t kFaultAhead = std::size_t{32} << 20;
+
+class FaultAhead {
+public:
+    FaultAhead(char* start, std::size_t bytes) : start_(start), bytes_(bytes) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FaultAhead() {
+        stop_.store(true, std::memory_order_relaxed);
+        thread_.join();
+    }
+    FaultAhead(const FaultAhead&) = delete;
+    FaultAhead& operator=(const FaultAhead&) = delete;
+    void Used(std::size_t bytes) { used_.store(bytes, std::memory_order_relaxed); }
+
+private:
+    void Run() {
+#if defined(MADV_POPULATE_WRITE)
+        std::size_t done = 0;
+        while (done < bytes_ && !stop_.load(std::memory_order_relaxed)) {
+            const std::size_t used = used_.load(std::memory_order_relaxed);
+            // Pages the loader has reached are resident already: go on from the next one.
+            done = std::max(done, (used + kHugePage - 1) / kHugePage * kHugePage);
+            if (done >= bytes_) break;
+            if (done >= used + kFaultAhead) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            const std::size_t step = std::min(kHugePage, bytes_ - done);
+            if (madvise(start_ + done, step, MADV_POPULATE_WRITE) != 0) return; // the loader faults
+            done += step;
+        }
+#endif
+    }
+    char* start_;
+    std::size_t bytes_;
+    std::atomic<std::size_t> used_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 inline void Trace(const char* text) {
     if (kem_app_switch[1]) kem_app_trace(1, text);
@@ -134,8 +187,10 @@ struct RecordList::Index {
     // The arena: entries are built in place in chunks and released only with the list.
     std::vector<Chunk> chunks;
     std::size_t chunkUsed = 0;
+    std::unique_ptr<FaultAhead> faultAhead; // during a bulk run into the last chunk
 
     ~Index() {
+        faultAhead.reset();
         for (const Chunk& chunk : chunks)
             ReleaseChunk(chunk);
     }
@@ -170,13 +225,37 @@ void RecordList::SetType(int32_t type) {
 RecordNode* RecordList::NewNode(const RecordImage& image) {
     Index& ix = *index_;
     if (ix.chunks.empty() || ix.chunkUsed == ix.chunks.back().nodes) {
+        ix.faultAhead.reset(); // its chunk is full
         // Running out of memory ends the program with "HEAP GRAB".
         ix.chunks.push_back(GrabChunk(ix.chunks.empty() ? nullptr : &ix.chunks.back()));
         ix.chunkUsed = 0;
     }
+    if (ix.faultAhead) ix.faultAhead->Used((ix.chunkUsed + 1) * sizeof(RecordNode));
     // Built with its image in one pass: the first touch of fresh memory is the expensive part.
     return new (ix.chunks.back().start + ix.chunkUsed++)
         RecordNode{.next = nullptr, .image = image};
+}
+
+void RecordList::BeginBulk(std::size_t entries) {
+    Index& ix = *index_;
+    EndBulk();
+    if (entries * sizeof(RecordNode) < kHugePage) return;
+    if (!ix.chunks.empty() && ix.chunks.back().nodes - ix.chunkUsed >= entries) return;
+    // What is left of the current chunk stays unused; pages never touched never become resident.
+    ix.chunks.push_back(GrabChunk(nullptr, entries));
+    ix.chunkUsed = 0;
+    const Chunk& chunk = ix.chunks.back();
+    if (chunk.hugeBytes < kBulkHelperBytes) return;
+    try {
+        ix.faultAhead =
+            std::make_unique<FaultAhead>(reinterpret_cast<char*>(chunk.start), chunk.hugeBytes);
+    } catch (const std::system_error&) {
+        // No thread to spare: the loader takes the faults itself.
+    }
+}
+
+void RecordList::EndBulk() {
+    index_->faultAhead.reset();
 }
 
 void RecordList::LinkAfter(RecordNode* after, RecordNode* node) {

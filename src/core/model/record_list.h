@@ -85,6 +85,12 @@ public:
     // entries are still placed by the key it was placed under).
     void ReplaceImage(RecordNode* node, const RecordImage& image);
 
+    // Before a long run of new entries (loading a file): room for this many more in one block,
+    // whose pages another thread makes resident a little ahead of the entries that fill them.
+    // EndBulk stops that thread; entries never move either way.
+    void BeginBulk(std::size_t entries);
+    void EndBulk();
+
 private:
     struct Index;
     bool ByDate() const;
