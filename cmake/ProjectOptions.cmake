@@ -2,6 +2,8 @@
 if(PL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Tests that need fault signals or every file descriptor to themselves skip under the sanitizers.
+  add_compile_definitions(PL_SANITIZED=1)
 endif()
 
 function(pl_target_options target)

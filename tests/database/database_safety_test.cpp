@@ -261,6 +261,9 @@ TEST_F(DatabaseTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
 }
 
 TEST_F(DatabaseTest, SaveThatCannotStartKeepsTheFileAndTheNumbers) {
+#ifdef PL_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors";
+#endif
     WriteFile(Path(), SampleBooks(10));
     const std::string oldBytes = ReadBytes(Path());
     // No descriptor is left for the new file.

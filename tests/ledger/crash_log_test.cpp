@@ -23,6 +23,9 @@ TEST(CrashLog, ReportBlockReadsAsTheLogFormat) {
 
 // The child crashes for real; the parent reads what its handler left.
 TEST(CrashLogDeathTest, SegmentationFaultIsLoggedAsAnAccessViolation) {
+#ifdef PL_SANITIZED
+    GTEST_SKIP() << "the sanitizers take the fault signals for themselves";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const char* inherited = std::getenv("PL_CRASH_TEST_DIR");
     std::string dir;
