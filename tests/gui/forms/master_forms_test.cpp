@@ -184,6 +184,7 @@ TEST_F(MasterForms, CommittingABuiltInRecordChangesNothing) {
 
 TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     StartWithBooks();
+    SetField(Data().options.AccountEntry, "Bank");
     myDisplay& accounts = ShowList(ID_LIST_ACCOUNTS);
     Command(ID_NEW_ACCOUNT, &accounts);
     Type(1, "Van");
@@ -196,6 +197,8 @@ TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     EXPECT_EQ(van->image.account.AccountType, 1);
     const Strings listed = AccountListTexts();
     EXPECT_NE(std::find(listed.begin(), listed.end(), "Van"), listed.end());
+    EXPECT_EQ(Frame().CurrentDisplay(), &accounts);
+    EXPECT_GE(accounts.FindRecordRow(van), 0);
 
     // A name already in the list is refused with the core's text.
     myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
