@@ -209,7 +209,7 @@ void myFrame::RefreshAccountList() {
     accountList_->SetColumnWidth(0, wxLIST_AUTOSIZE);
     const std::string wanted(FieldText(books_.data.options.AccountEntry));
     const long start = wanted.empty() ? -1 : accountList_->FindItem(-1, ToWx(wanted));
-    if (start >= 0) {
+    if (start >= 0 && viewKind_ <= VIEW_TRANSACTIONS) { // a list shown stays shown
         accountList_->SetItemState(start, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         // The selection event may or may not come from a programmatic change; show it here.
         auto* account = reinterpret_cast<RecordNode*>(accountList_->GetItemData(start));

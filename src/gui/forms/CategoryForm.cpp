@@ -14,7 +14,7 @@ void DoCategoryForm(myModelessDialog& dialog, RecordNode* category, int32_t kind
     dialog.SetTitle(Forms::Caption(Forms::Family::Category, kind));
     const Forms::CategoryFields f = Forms::CategoryFieldsOf(category);
     Books& books = dialog.Frame().GetBooks();
-    Forms::EnsureVatRates(books);
+    if (Forms::EnsureVatRates(books)) ReloadVatRatesShown(dialog.Frame());
     const std::vector<std::string> vatRates = Forms::VatRateChoices(books.data);
     dialog.AddControl(category);
 
@@ -25,7 +25,7 @@ void DoCategoryForm(myModelessDialog& dialog, RecordNode* category, int32_t kind
     // A new category starts with no rate chosen, not with the rate whose name is empty.
     const int vatRate = category ? Forms::IndexIgnoringCase(vatRates, f.defaultVatRate) : -1;
     wxChoice* vat = grid.AddChoice("Default VAT Rate : ", vatRates, vatRate);
-    grid.AddCheck("Exclude from Reports : ", f.excludeFromReports);
+    grid.AddLabelledCheck("Exclude from Reports : ", f.excludeFromReports);
     grid.EnableInputs(Forms::CategoryInputsEnabled(kind));
     vat->Enable(); // ignored by delete and merge, never locked
     if (kind == Forms::KIND_MERGE)

@@ -1,10 +1,12 @@
 // The Commit dispatcher: the one place where a form's kind selects what its Commit does.
 #include "gui/forms/FormCommit.h"
 
+#include "gui/app/myFrame.h"
 #include "gui/forms/MasterDataForms.h"
 #include "gui/forms/OtherForms.h"
 #include "gui/forms/myModelessDialog.h"
 #include "gui/views/DisplayCommands.h"
+#include "gui/views/myDisplay.h"
 
 #include "core/ledger/form_records.h"
 
@@ -13,6 +15,11 @@ void CommitRecordImage(myModelessDialog& dialog, const RecordImage& image) {
         Display::DoGridNew(dialog.Frame(), image);
     else
         Display::DoGridEdit(dialog.Frame(), image, dialog.ShownRecord());
+}
+
+void ReloadVatRatesShown(myFrame& frame) {
+    myDisplay* display = frame.CurrentDisplay();
+    if (display && display->GetListKind() == LIST_VAT_RATES) display->ReloadPage(true);
 }
 
 void myModelessDialog::Commit() {

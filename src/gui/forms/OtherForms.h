@@ -1,6 +1,7 @@
 // The forms whose windows are not built yet. Their builders show nothing (the command's dialog
-// is discarded at the next idle pass) and their Commit actions do nothing, so every kind is
-// already dispatched. Each moves into its own family's file when that form is built.
+// is discarded at the next idle pass), and only the file and archive forms' Commit actions work
+// already, so every kind is dispatched. Each moves into its own family's file when that form is
+// built.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,8 @@ void DoPayeeForm(myModelessDialog& dialog, RecordNode* payee, int32_t kind) {
     grid.AddText("Name : ", f.name, Forms::kNameLimit);
     grid.AddChoice("DefaultCategory : ", categories,
                    Forms::PayeeCategorySelection(categories, payee));
-    grid.AddCheck("EC : ", f.ecCustomer);
-    grid.AddCheck("Internal : ", f.internal);
+    grid.AddLabelledCheck("EC : ", f.ecCustomer);
+    grid.AddLabelledCheck("Internal : ", f.internal);
     grid.EnableInputs(Forms::PayeeInputsEnabled(payee, kind));
     if (kind == Forms::KIND_MERGE)
         grid.AddChoice("Other Payee to Include : ", Forms::MergeChoices(data, payee), -1);

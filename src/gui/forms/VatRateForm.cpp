@@ -13,7 +13,8 @@ void DoVatRateForm(myModelessDialog& dialog, RecordNode* vatRate, int32_t kind) 
     kem_app_trace(2, "DoVatRateForm");
     dialog.SetTitle(Forms::Caption(Forms::Family::VatRate, kind));
     const Forms::VatRateFields f = Forms::VatRateFieldsOf(vatRate);
-    Forms::EnsureVatRates(dialog.Frame().GetBooks()); // a first rate joins the built-in ones
+    // A first rate joins the built-in ones.
+    if (Forms::EnsureVatRates(dialog.Frame().GetBooks())) ReloadVatRatesShown(dialog.Frame());
     dialog.AddControl(vatRate);
 
     FormGrid grid(dialog);

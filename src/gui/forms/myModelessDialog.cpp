@@ -13,9 +13,10 @@
 wxBEGIN_EVENT_TABLE(myModelessDialog, wxDialog) EVT_BUTTON(wxID_OK, myModelessDialog::OnFormButton)
     EVT_BUTTON(wxID_CANCEL, myModelessDialog::OnFormButton)
         EVT_BUTTON(wxID_CLOSE, myModelessDialog::OnFormButton)
-            EVT_CLOSE(myModelessDialog::OnFormClose) wxEND_EVENT_TABLE()
+            EVT_CLOSE(myModelessDialog::OnFormClose) EVT_SHOW(myModelessDialog::OnFormShow)
+                wxEND_EVENT_TABLE()
 
-                myModelessDialog::myModelessDialog(myFrame* parent)
+                    myModelessDialog::myModelessDialog(myFrame* parent)
     : wxDialog(parent, kWindowId, kProductTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, "dialog"),
       frame_(parent), mainSizer_(new wxBoxSizer(wxVERTICAL)),
@@ -62,6 +63,12 @@ void myModelessDialog::ShowForm(int32_t kind) {
     Show();
 }
 
+// Hidden is final: a form closed before the window system mapped it would otherwise appear when
+// the mapping completes.
+void myModelessDialog::OnFormShow(wxShowEvent& event) {
+    if (finished_ && event.IsShown()) CallAfter([this] { Hide(); });
+}
+
 void myModelessDialog::OnFormButton(wxCommandEvent& event) {
     if (event.GetId() == wxID_OK) Commit();
     Finish();
@@ -73,6 +80,7 @@ void myModelessDialog::OnFormClose(wxCloseEvent& /*event*/) {
 
 // Hidden is final: the main window destroys the form at its next idle pass.
 void myModelessDialog::Finish() {
+    finished_ = true;
     Hide();
     wxWakeUpIdle();
 }

@@ -56,12 +56,14 @@ public:
 private:
     void OnFormButton(wxCommandEvent& event);
     void OnFormClose(wxCloseEvent& event);
+    void OnFormShow(wxShowEvent& event);
     void Finish();
     wxWindow* InputWindow(int index) const;
 
     myFrame* frame_;
     wxBoxSizer* mainSizer_;
     int32_t formKind_ = 0;
+    bool finished_ = false;
     int32_t controlCount_ = 0;
     std::array<void*, kMaxControls> controls_{};
     std::array<wxWindow*, kMaxControls> inputs_{};

@@ -1,5 +1,9 @@
 #include "gui/forms/forms_fixture.h"
 
+#include <wx/filepicker.h>
+
+#include <filesystem>
+
 namespace {
 
 using FormDialog = FormsFixture;
@@ -114,6 +118,42 @@ TEST_F(FormDialog, AmountsRefuseAMinusSignAndAThirdDecimal) {
     EXPECT_EQ(leave("5"), "5.00");
     EXPECT_EQ(leave("0"), "");
     Press(wxID_CANCEL);
+}
+
+// A file form as its builder leaves it: the picker in slot 0.
+void ShowFileForm(myFrame& frame, int32_t kind, const std::string& path) {
+    auto* form = new myModelessDialog(&frame);
+    frame.SetCurrentForm(form);
+    auto* picker =
+        new wxFilePickerCtrl(form, wxID_ANY, wxString::FromUTF8(path), "", "*.*", wxDefaultPosition,
+                             wxDefaultSize, wxFLP_SAVE | wxFLP_USE_TEXTCTRL);
+    form->AddControl(picker);
+    form->MainSizer()->Add(picker);
+    form->AddButtonRow(false);
+    form->ShowForm(kind);
+}
+
+TEST_F(FormDialog, FileFormsShowTheirResultAndCloseEvenWhenTheyFail) {
+    StartWithBooks();
+    struct Case {
+        int32_t kind;
+        std::string file;
+        bool fails;
+    };
+    const std::string missing = Folder() + "/no such file.qif";
+    for (const Case& c :
+         {Case{3, Folder() + "/books.qif", false}, Case{5, Folder() + "/books.fix", false},
+          Case{3, Folder(), true}, Case{5, Folder(), true}, Case{2, missing, true}}) {
+        ShowFileForm(Frame(), c.kind, c.file); // pressed before it was ever mapped
+        if (c.fails) Answer({wxID_OK});
+        Press(wxID_OK);
+        EXPECT_EQ(Frame().CurrentForm(), nullptr) << c.kind;
+        EXPECT_EQ(StatusText(), c.fails ? "Request Failed" : "Done") << c.kind << c.file;
+        if (!c.fails) EXPECT_TRUE(std::filesystem::exists(c.file)) << c.file;
+    }
+    // A failed import still leaves Save enabled: part of the file may have been read.
+    EXPECT_TRUE(Frame().SaveEnabled());
+    EXPECT_EQ(Boxes().size(), 3u);
 }
 
 } // namespace

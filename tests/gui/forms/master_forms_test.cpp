@@ -165,6 +165,27 @@ TEST_F(MasterForms, VatRateFormInItsModes) {
     Press(wxID_CANCEL);
 }
 
+TEST_F(MasterForms, CheckBoxesCarryTheirLabelsExceptTheVatRateOnes) {
+    StartWithBooks();
+    struct Case {
+        int list, command, slot;
+        const char* label;
+    };
+    for (const Case& c : {Case{ID_LIST_ACCOUNTS, ID_NEW_ACCOUNT, 4, "Can Reconcile : "},
+                          Case{ID_LIST_ACCOUNTS, ID_NEW_ACCOUNT, 5, "VAT Is Applicable : "},
+                          Case{ID_LIST_ACCOUNTS, ID_NEW_ACCOUNT, 6, "Exclude from Reports : "},
+                          Case{ID_LIST_CATEGORIES, ID_NEW_CATEGORY, 5, "Exclude from Reports : "},
+                          Case{ID_LIST_PAYEES, ID_NEW_PAYEE, 3, "EC : "},
+                          Case{ID_LIST_PAYEES, ID_NEW_PAYEE, 4, "Internal : "},
+                          Case{ID_LIST_VAT_RATES, ID_NEW_VAT_RATE, 4, ""},
+                          Case{ID_LIST_VAT_RATES, ID_NEW_VAT_RATE, 5, ""}}) {
+        Command(c.command, &ShowList(c.list));
+        ASSERT_NE(Form(), nullptr);
+        EXPECT_EQ(Input<wxCheckBox>(c.slot)->GetLabel(), c.label) << c.command << "/" << c.slot;
+        Press(wxID_CANCEL);
+    }
+}
+
 TEST_F(MasterForms, CommittingABuiltInRecordChangesNothing) {
     StartWithBooks();
     for (auto [list, id, record] :
@@ -184,6 +205,7 @@ TEST_F(MasterForms, CommittingABuiltInRecordChangesNothing) {
 
 TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     StartWithBooks();
+    SetField(Data().options.AccountEntry, "Bank");
     myDisplay& accounts = ShowList(ID_LIST_ACCOUNTS);
     Command(ID_NEW_ACCOUNT, &accounts);
     Type(1, "Van");
@@ -196,6 +218,8 @@ TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     EXPECT_EQ(van->image.account.AccountType, 1);
     const Strings listed = AccountListTexts();
     EXPECT_NE(std::find(listed.begin(), listed.end(), "Van"), listed.end());
+    EXPECT_EQ(Frame().CurrentDisplay(), &accounts);
+    EXPECT_GE(accounts.FindRecordRow(van), 0);
 
     // A name already in the list is refused with the core's text.
     myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
