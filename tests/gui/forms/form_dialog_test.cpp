@@ -149,7 +149,9 @@ TEST_F(FormDialog, FileFormsShowTheirResultAndCloseEvenWhenTheyFail) {
         Press(wxID_OK);
         EXPECT_EQ(Frame().CurrentForm(), nullptr) << c.kind;
         EXPECT_EQ(StatusText(), c.fails ? "Request Failed" : "Done") << c.kind << c.file;
-        if (!c.fails) EXPECT_TRUE(std::filesystem::exists(c.file)) << c.file;
+        if (!c.fails) {
+            EXPECT_TRUE(std::filesystem::exists(c.file)) << c.file;
+        }
     }
     // A failed import still leaves Save enabled: part of the file may have been read.
     EXPECT_TRUE(Frame().SaveEnabled());
