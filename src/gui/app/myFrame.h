@@ -81,6 +81,7 @@ private:
     wxDialog* currentForm_ = nullptr;
     RecordNode* currentAccount_ = nullptr;
     bool layoutReady_ = false;
+    bool selectingAccount_ = false; // RefreshAccountList shows the account itself
 
     wxDECLARE_EVENT_TABLE();
 };
