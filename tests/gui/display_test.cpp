@@ -113,3 +113,33 @@ TEST_F(DisplayTest, DoubleClickRemembersTheClickedRow) {
     EXPECT_EQ(display.RecordOfItem(display.ItemOfRow(0)), node);
     EXPECT_EQ(display.RecordOfItem(wxDataViewItem()), nullptr);
 }
+
+TEST_F(DisplayTest, EachLoadIsTracedOnEntry) {
+    ASSERT_TRUE(Start());
+    Add("abc", AMOUNT_CREDIT, 5, 4);
+    const struct {
+        int command; // 0: select the account
+        const char* trace;
+    } loads[] = {
+        {0, "Display::DoShowTransactions"},
+        {ID_LIST_ACCOUNTS, "Display::DoShowAccounts"},
+        {ID_LIST_CATEGORIES, "Display::DoShowCategories"},
+        {ID_LIST_PAYEES, "Display::DoShowPayees"},
+        {ID_LIST_REGULAR_TX, "Display::DoShowRegularTx"},
+        {ID_LIST_VAT_RATES, "Display::DoShowVatRates"},
+    };
+    for (const auto& load : loads) {
+        if (load.command)
+            SendMenu(load.command);
+        else
+            SelectAccount("Bank");
+        const std::string trace = kem_dump_events();
+        const std::size_t at = trace.rfind(load.trace);
+        ASSERT_NE(at, std::string::npos) << load.trace;
+        // The load's own entry comes after the status text that announces it.
+        EXPECT_LT(trace.rfind("Re-Loading Current Page...WAIT"), at) << load.trace;
+        if (!load.command) {
+            EXPECT_NE(trace.find("Display::DoAppendTransaction", at), std::string::npos);
+        }
+    }
+}

@@ -248,3 +248,26 @@ TEST_F(GuiFixture, ListCommandsShowTheirViews) {
     SendMenu(ID_LIST_CATEGORIES);
     EXPECT_EQ(Frame().CurrentDisplay()->RowCount(), Live(TheBooks().data.categories).size());
 }
+
+TEST_F(GuiFixture, StartAccountIsShownAndShownAfreshAfterABulkChange) {
+    ASSERT_TRUE(Start());
+    SendMenu(ID_SAVE_DATABASE);
+    SetField(TheBooks().data.options.AccountEntry, "CIS");
+    ASSERT_TRUE(Restart());
+    ASSERT_NE(Frame().CurrentAccount(), nullptr);
+    EXPECT_EQ(FieldText(Frame().CurrentAccount()->image.account.Name), "CIS");
+    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_TRANSACTIONS);
+    EXPECT_TRUE(MenuEnabled(ID_RECONCILE));
+    EXPECT_EQ(Frame().CurrentDisplay()->RowCount(), 0u);
+
+    // An import adds to the account shown: the refresh shows it again with the new rows.
+    DataSet& data = TheBooks().data;
+    RecordNode* node = data.transactions.InsertByDate(TransactionImage(
+        kem_make_day(2024, 5, 1), data.accounts.Find("CIS"), nullptr, nullptr, AMOUNT_CREDIT, 7));
+    RecordList::AdjustUseCounts(node->image, 1);
+    Frame().AfterBulkChange();
+    Idle();
+    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_TRANSACTIONS);
+    ASSERT_EQ(Frame().CurrentDisplay()->RowCount(), 1u);
+    EXPECT_EQ(Frame().CurrentDisplay()->CellValue(0, TXCOL_BALANCE), "7.00");
+}

@@ -67,13 +67,44 @@ TEST_F(DisplayRows, HeadingsOfEveryKindKeepTheirSpelling) {
         EXPECT_EQ(headings, k.headings) << "kind " << k.kind;
     }
     EXPECT_TRUE(DisplayColumns(7).empty());
-    // Weights and alignment of the transaction columns.
-    std::vector<int> weights;
-    for (const DisplayColumn& c : DisplayColumns(1))
-        weights.push_back(c.weight);
-    EXPECT_EQ(weights, (std::vector<int>{1, 2, 2, 3, 1, 1, 1, 1, 1}));
-    EXPECT_EQ(DisplayColumns(1)[8].align, ColumnAlign::Right);
-    EXPECT_TRUE(DisplayColumns(1)[7].tick);
+}
+
+TEST_F(DisplayRows, ColumnWeightsAlignmentAndSorting) {
+    // Cells: L, R, C text left, right or centred; T a centred tick. Sort: s sortable and compared
+    // ignoring case, S sortable and compared as it is, - not sortable.
+    const struct {
+        int32_t kind;
+        std::vector<int> weights;
+        std::string cells;
+        std::string sort;
+    } kinds[] = {
+        {1, {1, 2, 2, 3, 1, 1, 1, 1, 1}, "LLLLRRRTR", "Sss------"},
+        {2, {2, 3, 2, 1, 1, 1, 1, 1, 1, 2, 2}, "LLLTTTCLLLL", "s-S---S----"},
+        {3, {2, 3, 2, 2, 1, 1}, "LLLLTC", "s-SS-S"},
+        {4, {2, 3, 1, 1, 1}, "LLTTC", "s---S"},
+        {5, {1, 1, 2, 2, 2, 1, 1, 1, 3}, "LLLLLRRRL", "S-sss----"},
+        {6, {1, 1, 1, 1, 3, 1}, "LLLTLT", "S-----"},
+        {8, {1, 1, 2, 1, 3}, "TLLLL", "-----"},
+        {9, {1, 1, 2, 1, 3}, "TLLLL", "-----"},
+    };
+    for (const auto& k : kinds) {
+        std::vector<int> weights;
+        std::string cells;
+        std::string sort;
+        int column = 0;
+        for (const DisplayColumn& c : DisplayColumns(k.kind)) {
+            weights.push_back(c.weight);
+            cells += c.tick                          ? (c.align == ColumnAlign::Centre ? 'T' : '?')
+                     : c.align == ColumnAlign::Left  ? 'L'
+                     : c.align == ColumnAlign::Right ? 'R'
+                                                     : 'C';
+            sort += !c.sortable ? '-' : SortIgnoresCase(k.kind, column) ? 's' : 'S';
+            ++column;
+        }
+        EXPECT_EQ(weights, k.weights) << "kind " << k.kind;
+        EXPECT_EQ(cells, k.cells) << "kind " << k.kind;
+        EXPECT_EQ(sort, k.sort) << "kind " << k.kind;
+    }
 }
 
 TEST_F(DisplayRows, TransactionCells) {
@@ -151,6 +182,14 @@ TEST_F(DisplayRows, AccountRowsAndTheStatementRule) {
     EXPECT_EQ(Row(2, bank),
               (std::vector<std::string>{"Bank", "", "Bank", "1", "0", "0", "10", " 1-MAR-2024",
                                         "1234.50", "Payment", "Deposit"}));
+
+    // A row shown without a reload (appended or edited since) reads the same rule.
+    const kem_day_t realToday = kem_today();
+    a.LastStatementDate = realToday + 1;
+    EXPECT_EQ(CellText(data, 2, bank, 7), "undefined");
+    EXPECT_EQ(CellText(data, 2, bank, 8), "");
+    a.LastStatementDate = realToday;
+    EXPECT_EQ(CellText(data, 2, bank, 8), "1234.50");
 
     a.LastStatementDate = today + 1; // in the future
     s = ApplyStatementRule(bank, today);

@@ -134,12 +134,13 @@ std::string AccountCell(const DataSet& data, const RecordNode* node, int column)
     case 6:
         return Count(node->useCount);
     case 7:
+    case 8: {
+        // The same texts as the rule gives, also for a row appended or edited since the load.
+        const bool dated = a.LastStatementDate > 0 && a.LastStatementDate <= kem_today();
+        if (column == 8) return a.CanReconcile && dated ? Money(a.LastEndingBalance) : "";
         if (!a.CanReconcile) return "n/a";
-        return a.LastStatementDate > 0 ? kem_format_date(a.LastStatementDate, "DD-MMM-YYYY")
-                                       : "undefined";
-    case 8:
-        return a.CanReconcile && a.LastStatementDate > 0 ? Money(a.LastEndingBalance)
-                                                         : std::string();
+        return dated ? kem_format_date(a.LastStatementDate, "DD-MMM-YYYY") : "undefined";
+    }
     case 9:
         return std::string(FieldText(a.ColHdgs[0]));
     case 10:

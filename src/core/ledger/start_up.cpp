@@ -4,6 +4,7 @@
 #include "core/ledger/write_through.h"
 #include "core/runtime/calendar.h"
 #include "core/runtime/record_file.h"
+#include "core/runtime/trace.h"
 
 #include <filesystem>
 #include <system_error>
@@ -123,14 +124,18 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue) {
     return LoadBooks(books, postDue);
 }
 
-bool ShutdownBooks(Books& books) {
+bool ShutdownBooks(Books& books, bool reportFailure) {
     (void)books.db.SaveHeader(books.data.options);
     books.db.Close();
     std::string why;
     if (!books.data.options.AutoBackupOnExit ||
         Database::DoBackup(books.db, books.BackupFolder(), &why))
         return true;
-    books.port.ShowError("Failed to back up DATABASE FILE (" + why + ")");
+    const std::string message = "Failed to back up DATABASE FILE (" + why + ")";
+    if (reportFailure)
+        books.port.ShowError(message);
+    else
+        kem_trace(KEM_FAC_APP, message.c_str());
     return false;
 }
 

@@ -32,8 +32,9 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue = t
 
 // At exit: the settings are written to the header, the file is closed and, when
 // AutoBackupOnExit is set, a dated copy is left in the Backup folder.
-// False when the dated backup was wanted and could not be made (the port has said why).
-bool ShutdownBooks(Books& books);
+// False when the dated backup was wanted and could not be made; the port says why when
+// reportFailure is set (the windows are gone by then, so the program only traces it).
+bool ShutdownBooks(Books& books, bool reportFailure = true);
 
 // The built-in payees and categories, and each account's transfer category. Records made here
 // exist in memory only; returns true when any was made or changed.

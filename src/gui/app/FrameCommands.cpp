@@ -1,12 +1,11 @@
 #include "gui/app/FrameCommands.h"
 
 #include "gui/app/MenuIds.h"
+#include "gui/app/WxPort.h"
 #include "gui/app/myFrame.h"
 
 #include "core/ledger/write_through.h"
 #include "core/runtime/trace.h"
-
-#include <wx/msgdlg.h>
 
 namespace Frame {
 
@@ -17,8 +16,8 @@ void DoSave(myFrame& frame) {
 
 void DoExit(myFrame& frame) {
     if (frame.SaveEnabled() &&
-        wxMessageBox("CONFIRM Exit without SAVING data", "Command Confirmation",
-                     wxYES_NO | wxCANCEL, &frame) != wxYES) {
+        frame.Port().Ask("Command Confirmation", "CONFIRM Exit without SAVING data") !=
+            Answer::Yes) {
         frame.ShowStatus("Exit Cancelled");
         return;
     }
@@ -27,10 +26,9 @@ void DoExit(myFrame& frame) {
 
 void OnClose(myFrame& frame, wxCloseEvent& event) {
     if (event.CanVeto() && frame.SaveEnabled() &&
-        wxMessageBox("Data Changes have NOT been saved.\nIf you continue closing changes will be "
-                     "lost.",
-                     "Confirm to Continue and lose Changes", wxYES_NO | wxICON_QUESTION,
-                     &frame) != wxYES) {
+        !frame.Port().Confirm("Confirm to Continue and lose Changes",
+                              "Data Changes have NOT been saved.\nIf you continue closing "
+                              "changes will be lost.")) {
         event.Veto();
         return;
     }

@@ -37,6 +37,10 @@ Answer WxPort::Ask(std::string_view caption, std::string_view text) {
     }
 }
 
+bool WxPort::Confirm(std::string_view caption, std::string_view text) {
+    return wxMessageBox(ToWx(text), ToWx(caption), wxYES_NO | wxICON_QUESTION, frame_) == wxYES;
+}
+
 void WxPort::OpenDocument(const std::string& path) {
     wxLaunchDefaultApplication(wxString::FromUTF8(path));
 }

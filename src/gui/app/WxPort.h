@@ -13,6 +13,9 @@ public:
 
     bool ShowError(std::string_view message) override;
     Answer Ask(std::string_view caption, std::string_view text) override;
+    // A Yes/No question with a question icon (closing with unsaved changes, abandoning a
+    // reconciliation); true for Yes.
+    bool Confirm(std::string_view caption, std::string_view text);
     void OpenDocument(const std::string& path) override;
     void RefreshDisplay() override;
 

@@ -81,7 +81,8 @@ void ZUBApp::ShutDown() {
     kem_crash_log_disarm();
     if (!books_ || !startUpComplete_) return;
     startUpComplete_ = false;
-    Ledger::ShutdownBooks(*books_);
+    // A failed exit backup is not reported: the window is gone and the books are saved.
+    (void)Ledger::ShutdownBooks(*books_, false);
 }
 
 void ZUBApp::ShowStatus(std::string_view text) {

@@ -19,16 +19,21 @@
 
 #include <string>
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(myFrame, wxFrame)
     EVT_LIST_ITEM_SELECTED(ID_ACCOUNT_LIST, myFrame::OnAccountSelected)
-        EVT_LIST_ITEM_ACTIVATED(ID_ACCOUNT_LIST, myFrame::OnAccountSelected)
-            EVT_CLOSE(myFrame::OnClose) EVT_SIZE(myFrame::OnSize) EVT_IDLE(myFrame::OnIdle)
-                EVT_MENU_RANGE(ID_IMPORT_QIF, ID_RECONCILE, myFrame::OnMenu)
-                    EVT_MENU(ID_EXIT, myFrame::OnMenu) EVT_MENU(ID_PROPERTIES, myFrame::OnMenu)
-                        EVT_MENU_RANGE(ID_FIRST_DISPLAY_COMMAND, ID_LAST_DISPLAY_COMMAND,
-                                       myFrame::OnDisplayCommand) wxEND_EVENT_TABLE()
+    EVT_LIST_ITEM_ACTIVATED(ID_ACCOUNT_LIST, myFrame::OnAccountSelected)
+    EVT_CLOSE(myFrame::OnClose)
+    EVT_SIZE(myFrame::OnSize)
+    EVT_IDLE(myFrame::OnIdle)
+    EVT_MENU_RANGE(ID_IMPORT_QIF, ID_RECONCILE, myFrame::OnMenu)
+    EVT_MENU(ID_EXIT, myFrame::OnMenu)
+    EVT_MENU(ID_PROPERTIES, myFrame::OnMenu)
+    EVT_MENU_RANGE(ID_FIRST_DISPLAY_COMMAND, ID_LAST_DISPLAY_COMMAND, myFrame::OnDisplayCommand)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-                            namespace {
+    namespace {
 
     constexpr const char* kTitle = "Plain Ledger Bookkeeper";
 
@@ -195,7 +200,7 @@ void myFrame::RefreshView() {
     LayoutFrame();
 }
 
-void myFrame::RefreshAccountList() {
+void myFrame::RefreshAccountList(bool showStartAccount) {
     Freeze();
     accountList_->DeleteAllItems();
     if (Ledger::EnsureDefaultAccounts(books_.data)) port_.MarkUnsaved();
@@ -209,11 +214,13 @@ void myFrame::RefreshAccountList() {
     accountList_->SetColumnWidth(0, wxLIST_AUTOSIZE);
     const std::string wanted(FieldText(books_.data.options.AccountEntry));
     const long start = wanted.empty() ? -1 : accountList_->FindItem(-1, ToWx(wanted));
-    if (start >= 0 && viewKind_ <= VIEW_TRANSACTIONS) { // a list shown stays shown
+    if (start >= 0 && showStartAccount) {
+        // Some toolkits tell about a programmatic selection and some do not: the account is
+        // shown here, afresh even when it was shown before (an import may have added to it).
+        selectingAccount_ = true;
         accountList_->SetItemState(start, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        // The selection event may or may not come from a programmatic change; show it here.
-        auto* account = reinterpret_cast<RecordNode*>(accountList_->GetItemData(start));
-        if (account != currentAccount_ || viewKind_ != VIEW_TRANSACTIONS) SelectAccount(account);
+        selectingAccount_ = false;
+        SelectAccount(reinterpret_cast<RecordNode*>(accountList_->GetItemData(start)));
     }
     Thaw();
     LayoutFrame();
@@ -262,6 +269,7 @@ void myFrame::LayoutFrame() {
 }
 
 void myFrame::OnAccountSelected(wxListEvent& event) {
+    if (selectingAccount_) return;
     auto* account = reinterpret_cast<RecordNode*>(event.GetData());
     if (!account)
         account = reinterpret_cast<RecordNode*>(accountList_->GetItemData(event.GetIndex()));

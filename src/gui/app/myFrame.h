@@ -49,7 +49,9 @@ public:
     void ShowView(int kind, RecordNode* account);
     void HideViews();
     void RefreshView();
-    void RefreshAccountList();
+    // Refills the account list; showStartAccount selects and shows the settings' start account
+    // (start-up, import, restore), while a change made in the accounts list keeps that list shown.
+    void RefreshAccountList(bool showStartAccount = true);
     void LayoutFrame();
     // An import, restore or archive changed the lists as a whole.
     void AfterBulkChange();
@@ -81,6 +83,7 @@ private:
     wxDialog* currentForm_ = nullptr;
     RecordNode* currentAccount_ = nullptr;
     bool layoutReady_ = false;
+    bool selectingAccount_ = false; // RefreshAccountList shows the account itself
 
     wxDECLARE_EVENT_TABLE();
 };

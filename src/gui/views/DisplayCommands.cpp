@@ -124,7 +124,7 @@ bool Shows(const myDisplay& display, const RecordNode* node) {
 }
 
 void RefreshAfterChange(myFrame& frame, int32_t type) {
-    if (type == REC_ACCOUNT) frame.RefreshAccountList();
+    if (type == REC_ACCOUNT) frame.RefreshAccountList(false);
     if (myDisplay* display = frame.CurrentDisplay())
         display->ReloadPage(true);
     else
@@ -238,7 +238,7 @@ void OnGridFilterClick(myFrame& frame, wxCommandEvent& /*event*/) {
 void DoGridNew(myFrame& frame, const RecordImage& image) {
     RecordNode* node = Ledger::GridNew(frame.GetBooks(), image);
     if (!node) return;
-    if (node->image.type() == REC_ACCOUNT) frame.RefreshAccountList();
+    if (node->image.type() == REC_ACCOUNT) frame.RefreshAccountList(false);
     myDisplay* display = frame.CurrentDisplay();
     if (display && Shows(*display, node)) display->AppendRecordRow(node);
 }

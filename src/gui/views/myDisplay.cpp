@@ -21,6 +21,8 @@ DisplayFilterSettings DisplayFilter;
 namespace {
 
 constexpr int kDisplayTrace = 2;
+// More entries than the trace buffer holds.
+constexpr std::size_t kTraceKept = 64;
 
 void Trace(const char* text) {
     kem_app_trace(kDisplayTrace, text);
@@ -63,9 +65,12 @@ myDisplay::myDisplay(wxWindow* parent, wxWindowID id, DataSet& data)
       data_(data) {
     weights_.fill(1);
     Hide();
+    Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &myDisplay::OnContextMenu, this);
+    // The reconciliation lists only take right-clicks and ticks; editing, selection and sorting
+    // belong to the main window's lists.
+    if (id != ID_DISPLAY) return;
     Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &myDisplay::OnSelectionChanged, this);
     Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &myDisplay::OnDoubleClick, this);
-    Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &myDisplay::OnContextMenu, this);
     Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &myDisplay::OnColumnHeaderClicked, this);
     Bind(wxEVT_DATAVIEW_COLUMN_SORTED, &myDisplay::OnColumnSorted, this);
 }
@@ -199,6 +204,11 @@ void myDisplay::LoadTransactions() {
         rows.push_back(node);
     }
     if (!rows.empty()) lastAppended_ = rows.back();
+    // Each row is an append; the trace keeps only its latest entries, so writing one for each of
+    // the last rows leaves it as writing one for every row would, at no cost on long lists.
+    const std::size_t traced = std::min(rows.size(), kTraceKept);
+    for (std::size_t i = 0; i < traced; ++i)
+        Trace("Display::DoAppendTransaction");
     model_->SetRows(std::move(rows));
 }
 
@@ -287,17 +297,18 @@ void myDisplay::ReloadPage(bool keepPosition) {
 }
 
 void myDisplay::AppendRecordRow(RecordNode* record) {
-    if (!model_ || !record || record->image.type() != DisplayRecordType(kind_) ||
-        IsReconciliation(kind_))
-        return;
-    if (kind_ == LIST_TRANSACTIONS) {
-        Trace("Display::DoAppendTransaction");
-        const double previous =
-            lastAppended_ ? lastAppended_->image.transaction.runningBalance : 0.0;
-        record->image.transaction.runningBalance = NextBalance(previous, record);
-        lastAppended_ = record;
+    if (!model_) return;
+    if (record && record->image.type() == DisplayRecordType(kind_) && !IsReconciliation(kind_)) {
+        if (kind_ == LIST_TRANSACTIONS) {
+            Trace("Display::DoAppendTransaction");
+            const double previous =
+                lastAppended_ ? lastAppended_->image.transaction.runningBalance : 0.0;
+            record->image.transaction.runningBalance = NextBalance(previous, record);
+            lastAppended_ = record;
+        }
+        if (kind_ == LIST_ACCOUNTS) ApplyStatementRule(record, kem_today());
+        model_->AppendRow(record);
     }
-    model_->AppendRow(record);
     if (RowCount() > 0) ScrollToRow(static_cast<int>(RowCount()) - 1);
     if (myFrame* frame = Frame()) frame->ShowStatus("");
 }
@@ -424,11 +435,8 @@ void myDisplay::OnDoubleClick(wxDataViewEvent& event) {
     const wxDataViewItem item = event.GetItem();
     RecordNode* record = RecordOfItem(item);
     SetClicked(item, RowOfItem(item), record);
-    myFrame* frame = Frame();
-    if (record && frame) {
-        Display::DoEdit(*frame, record);
-        return;
-    }
+    if (!record) return;
+    if (myFrame* frame = Frame()) Display::DoEdit(*frame, record);
     event.Skip();
 }
 

@@ -114,7 +114,7 @@ bool MakeBooks(const std::string& folder, const std::string& qif) {
     if (!Ledger::StartBooks(books, folder, false)) return false;
     if (ImportQif(books, qif) != 0) return false;
     Options& options = books.data.options;
-    options.Width = 1180;
+    options.Width = 1270;
     options.Height = 560;
     options.AutoBackupOnExit = 0;
     SetField(options.AccountEntry, kShotAccount);
