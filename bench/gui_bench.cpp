@@ -38,12 +38,23 @@ void Ready(wxWindow& window) {
     wxTheApp->Yield(true);
 }
 
-long PeakKiB() {
+long StatusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
     return 0;
+}
+
+long PeakKiB() {
+    return StatusKiB("VmHWM:");
+}
+
+// With PL_BENCH_MEMORY set: the resident and peak memory after each step.
+void Memory(const char* after) {
+    if (!std::getenv("PL_BENCH_MEMORY")) return;
+    std::printf("  memory after %s: %.0f MiB resident, %.0f MiB peak\n", after,
+                StatusKiB("VmRSS:") / 1024.0, PeakKiB() / 1024.0);
 }
 
 // The generated books with every transaction moved to the first account, opened on it.
@@ -102,11 +113,13 @@ int main(int argc, char** argv) {
     if (withAccount) SetStartAccount(path, account);
     const double fileMiB = std::filesystem::file_size(path) / 1048576.0;
 
+    Memory("making the books");
     int app_argc = 1;
     char* app_argv[] = {argv[0], nullptr};
     auto* app = new ZUBApp;
     wxApp::SetInstance(app);
     if (!wxEntryStart(app_argc, app_argv)) return 1;
+    Memory("starting the toolkit");
     {
         wxEventLoop loop;
         wxEventLoopActivator active(&loop);
@@ -119,6 +132,7 @@ int main(int argc, char** argv) {
         std::printf("%lld transactions, file %.0f MiB\n", static_cast<long long>(n), fileMiB);
         std::printf("start-up to ready window%s: %.3f s\n",
                     withAccount ? " (showing the account)" : "", Seconds(t));
+        Memory("start-up");
 
         frame.SelectAccount(frame.GetBooks().data.accounts.Find(account));
         Ready(frame);
@@ -127,6 +141,7 @@ int main(int argc, char** argv) {
         display.ReloadPage(false);
         Ready(frame);
         std::printf("ReloadPage, %u rows: %.3f s\n", display.RowCount(), Seconds(t));
+        Memory("ReloadPage");
 
         const struct {
             int column;
@@ -141,6 +156,7 @@ int main(int argc, char** argv) {
             display.SortByColumn(s.column, s.ascending);
             Ready(frame);
             std::printf("sort by %s: %.3f s\n", s.what, Seconds(t));
+            Memory("the sort");
         }
         const double peakMiB = PeakKiB() / 1024.0;
         std::printf("peak memory %.0f MiB = %.2f x the file\n", peakMiB, peakMiB / fileMiB);

@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     std::string temp = ::testing::TempDir() + "plgui_kem_XXXXXX";
     if (mkdtemp(temp.data())) setenv("KEM_TEMP", temp.c_str(), 1);
 
+    // No accessibility bus on a virtual display: the toolkit would look for one over D-Bus.
+    setenv("NO_AT_BRIDGE", "1", 0);
+
     // A busy virtual display now and then refuses a connection; a moment later it takes it.
     bool started = false;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {

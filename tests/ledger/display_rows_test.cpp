@@ -258,6 +258,50 @@ TEST(DisplaySort, EntriesSortAsText) {
     EXPECT_EQ(some, (std::vector<uint32_t>{2, 0}));
 }
 
+// The column sort must give the order of the cell texts themselves, whatever the texts share at
+// their start: long common prefixes, case, empty texts, repeats, a subset of the rows.
+TEST_F(DisplayRows, ColumnSortGivesTheOrderOfTheCellTexts) {
+    const char* names[] = {"Alpha Beta Gamma Z",
+                           "alpha beta gamma a",
+                           "Alpha Beta Gamma",
+                           "alpha beta gamm",
+                           "ALPHA BETA GAMMA",
+                           "Zed",
+                           "zed",
+                           "",
+                           "Alpha Beta Gamma Z",
+                           "12345678901",
+                           "123456789012",
+                           "1234567890"};
+    std::vector<RecordNode*> nodes;
+    int day = 1;
+    for (const char* name : names) {
+        RecordNode* p = *name ? data.payees.FindOrCreate(name) : nullptr;
+        RecordImage image = TransactionImage(kem_make_day(2024, 1 + day % 3, 20 - day % 7), bank, p,
+                                             day % 4 ? category : nullptr, AMOUNT_DEBIT, day);
+        SetField(image.transaction.Comment, names[(day * 5) % std::size(names)]);
+        nodes.push_back(data.transactions.InsertByDate(image));
+        ++day;
+    }
+    for (const int column : {TXCOL_DATE, TXCOL_PAYEE, TXCOL_CATEGORY, TXCOL_MEMO, TXCOL_DEBIT}) {
+        std::vector<std::string> texts;
+        for (const RecordNode* node : nodes)
+            texts.push_back(CellText(data, LIST_TRANSACTIONS, node, column));
+        const bool ignoreCase = SortIgnoresCase(LIST_TRANSACTIONS, column);
+        for (const bool ascending : {true, false}) {
+            for (const std::vector<uint32_t>& start :
+                 {std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                  std::vector<uint32_t>{9, 2, 4, 0, 8, 1}}) {
+                std::vector<uint32_t> expected = start;
+                SortRows(expected, texts, ignoreCase, ascending);
+                std::vector<uint32_t> rows = start;
+                SortRowsByColumn(data, LIST_TRANSACTIONS, nodes, rows, column, ascending);
+                EXPECT_EQ(rows, expected) << "column " << column << (ascending ? " up" : " down");
+            }
+        }
+    }
+}
+
 TEST(DisplayFit, SpareWidthByWeight) {
     const std::vector<int> widths(9, 50);
     const std::vector<int> weights = {1, 2, 2, 3, 1, 1, 1, 1, 1};

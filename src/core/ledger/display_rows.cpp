@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -456,39 +457,130 @@ std::string_view FieldCell(int32_t kind, const RecordNode* node, int column, boo
 
 } // namespace
 
+namespace {
+
+// A row's sort key: the first bytes of its text (lowered when the sort ignores case) packed so
+// that they compare as unsigned integers, then a mark when the text goes on beyond them (or
+// holds a NUL), so only rows whose first bytes tie need their whole texts compared.
+struct SortKey {
+    uint64_t head; // bytes 0-7
+    uint32_t tail; // bytes 8-10, then the mark
+    uint32_t id;
+};
+
+constexpr std::size_t kKeyBytes = 11;
+
+SortKey MakeSortKey(std::string_view text, bool ignoreCase, uint32_t id) {
+    unsigned char b[kKeyBytes] = {};
+    const std::size_t n = std::min(text.size(), kKeyBytes);
+    bool more = text.size() > kKeyBytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0) more = true;
+        b[i] = static_cast<unsigned char>(ignoreCase ? Lower(c) : c);
+    }
+    uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = head << 8 | b[i];
+    const uint32_t tail = static_cast<uint32_t>(b[8]) << 24 | static_cast<uint32_t>(b[9]) << 16 |
+                          static_cast<uint32_t>(b[10]) << 8 | (more ? 1u : 0u);
+    return {head, tail, id};
+}
+
+} // namespace
+
 void SortRowsByColumn(const DataSet& data, int32_t kind, const std::vector<RecordNode*>& nodes,
                       std::vector<uint32_t>& rows, int column, bool ascending) {
-    struct Key {
-        std::string_view text;
-        uint32_t id;
-    };
-    std::vector<Key> keys(rows.size());
-    // Made texts go into one buffer; their views are taken once it has stopped growing.
-    std::string made;
-    std::vector<std::pair<std::size_t, std::size_t>> spans(rows.size());
-    std::vector<uint8_t> isMade(rows.size(), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        bool isField = false;
-        const RecordNode* node = nodes[rows[i]];
-        keys[i].id = rows[i];
-        keys[i].text = FieldCell(kind, node, column, isField);
-        if (isField) continue;
-        const std::string text = CellText(data, kind, node, column);
-        spans[i] = {made.size(), text.size()};
-        made += text;
-        isMade[i] = 1;
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (isMade[i])
-            keys[i].text = std::string_view(made).substr(spans[i].first, spans[i].second);
     const bool ignoreCase = SortIgnoresCase(kind, column);
-    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
-        const int c = CompareCellTexts(x.text, y.text, ignoreCase);
-        if (c != 0) return ascending ? c < 0 : c > 0;
-        return ascending ? x.id < y.id : x.id > y.id;
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    // A transaction's payee and category texts are the names of a few shared records: those are
+    // ranked once, and each row's key is its name's rank (equal names share one).
+    const bool byName =
+        kind == LIST_TRANSACTIONS && (column == TXCOL_PAYEE || column == TXCOL_CATEGORY);
+    if (byName) {
+        const auto nameOf = [&](const RecordNode* node) {
+            const TransactionRecord& t = node->image.transaction;
+            return column == TXCOL_PAYEE ? static_cast<const RecordNode*>(t.payee)
+                                         : static_cast<const RecordNode*>(t.category);
+        };
+        std::unordered_map<const RecordNode*, uint32_t> rank;
+        for (const uint32_t id : rows)
+            rank.emplace(nameOf(nodes[id]), 0);
+        std::vector<std::pair<std::string, const RecordNode*>> names;
+        names.reserve(rank.size());
+        for (const auto& entry : rank) {
+            std::string text;
+            if (entry.first)
+                text = std::string(FieldText(column == TXCOL_PAYEE
+                                                 ? entry.first->image.payee.Name
+                                                 : entry.first->image.category.Name));
+            else
+                text = column == TXCOL_PAYEE ? "" : "undef";
+            names.emplace_back(std::move(text), entry.first);
+        }
+        std::sort(names.begin(), names.end(), [&](const auto& x, const auto& y) {
+            return CompareCellTexts(x.first, y.first, ignoreCase) < 0;
+        });
+        uint32_t r = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0 && CompareCellTexts(names[i - 1].first, names[i].first, ignoreCase) != 0) ++r;
+            rank[names[i].second] = r;
+        }
+        for (const uint32_t id : rows)
+            keys.push_back({rank[nameOf(nodes[id])], 0, id});
+    }
+    // Dates are made texts; an account's rows come in date order, so one day's text serves a run.
+    const bool byDay = kind == LIST_TRANSACTIONS && column == TXCOL_DATE;
+    kem_day_t lastDay = 0;
+    SortKey dayKey{};
+    bool haveDay = false;
+    std::string made;
+    const std::vector<uint32_t> none;
+    for (const uint32_t id : byName ? none : rows) {
+        const RecordNode* node = nodes[id];
+        if (byDay) {
+            const kem_day_t day = node->image.transaction.tx_date;
+            if (!haveDay || day != lastDay) {
+                dayKey = MakeSortKey(DisplayDate(day), ignoreCase, 0);
+                lastDay = day;
+                haveDay = true;
+            }
+            keys.push_back({dayKey.head, dayKey.tail, id});
+            continue;
+        }
+        bool isField = false;
+        const std::string_view text = FieldCell(kind, node, column, isField);
+        if (isField) {
+            keys.push_back(MakeSortKey(text, ignoreCase, id));
+        } else {
+            made = CellText(data, kind, node, column);
+            keys.push_back(MakeSortKey(made, ignoreCase, id));
+        }
+    }
+    // Whole texts, for the rare rows whose first bytes tie and go on.
+    std::string madeX;
+    std::string madeY;
+    const auto textOf = [&](uint32_t id, std::string& buffer) {
+        bool isField = false;
+        const std::string_view text = FieldCell(kind, nodes[id], column, isField);
+        if (isField) return text;
+        buffer = CellText(data, kind, nodes[id], column);
+        return std::string_view(buffer);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& x, const SortKey& y) {
+        if (x.head != y.head) return x.head < y.head;
+        if (x.tail != y.tail) return x.tail < y.tail;
+        if (x.tail & 1u) {
+            const int c = CompareCellTexts(textOf(x.id, madeX), textOf(y.id, madeY), ignoreCase);
+            if (c != 0) return c < 0;
+        }
+        return x.id < y.id;
     });
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = keys[i].id;
+    // Descending is the ascending order reversed, equal texts included.
+    const std::size_t n = keys.size();
+    for (std::size_t i = 0; i < n; ++i)
+        rows[i] = keys[ascending ? i : n - 1 - i].id;
 }
 
 std::vector<uint32_t> SortedRowOrder(const std::vector<std::string>& keys, bool ignoreCase,

@@ -109,8 +109,9 @@ void SortRows(std::vector<uint32_t>& rows, const std::vector<std::string>& keys,
               bool ascending);
 
 // Sorts shown rows by a column, as SortRows with each row's cell text as its key: rows holds
-// indexes into nodes (the rows in the order they were appended). Texts that are fields of the
-// record are compared in place, so a million rows cost no text copies.
+// indexes into nodes (the rows in the order they were appended). Each row is sorted on a
+// 16-byte key holding the start of its text; texts that are fields of the record are read in
+// place, so a million rows cost no text copies.
 void SortRowsByColumn(const DataSet& data, int32_t kind, const std::vector<RecordNode*>& nodes,
                       std::vector<uint32_t>& rows, int column, bool ascending);
 

@@ -53,6 +53,24 @@ void UseFixedRowHeight(wxDataViewCtrl& control) {
 #endif
 }
 
+// What the toolkit does to the selection when a model is reset, for a sort that keeps the rows
+// in place: the selection is dropped, and the control hears of it as it would then.
+void DropSelection(wxDataViewCtrl& control) {
+#ifdef __WXGTK__
+    using GetSelection = void* (*)(void*);
+    using UnselectAll = void (*)(void*);
+    static const auto get =
+        reinterpret_cast<GetSelection>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_selection"));
+    static const auto unselect =
+        reinterpret_cast<UnselectAll>(dlsym(RTLD_DEFAULT, "gtk_tree_selection_unselect_all"));
+    if (get && unselect && control.GtkGetTreeView()) {
+        if (void* selection = get(control.GtkGetTreeView())) unselect(selection);
+        return;
+    }
+#endif
+    control.UnselectAll();
+}
+
 bool IsReconciliation(int kind) {
     return kind == LIST_RECON_PAYMENTS || kind == LIST_RECON_DEPOSITS;
 }
@@ -193,7 +211,10 @@ void myDisplay::LoadTransactions() {
     GetColumn(TXCOL_RECONCILED)->SetHidden(!a.CanReconcile);
     GetColumn(TXCOL_VAT)->SetHidden(!a.VatIsApplicable);
     lastAppended_ = nullptr;
-    std::vector<RecordNode*> rows;
+    // The previous rows' storage is filled again; an account's entry count sizes a first load.
+    std::vector<RecordNode*> rows = model_->TakeRows();
+    rows.clear();
+    if (account_->useCount > 0) rows.reserve(static_cast<std::size_t>(account_->useCount));
     double balance = 0;
     for (RecordNode* node = data_.transactions.First(); node; node = RecordList::Next(node)) {
         if (node->image.type() != REC_TRANSACTION) continue;
@@ -209,19 +230,22 @@ void myDisplay::LoadTransactions() {
     const std::size_t traced = std::min(rows.size(), kTraceKept);
     for (std::size_t i = 0; i < traced; ++i)
         Trace("Display::DoAppendTransaction");
-    model_->SetRows(std::move(rows));
+    if (rows.capacity() > 2 * rows.size() + 1024) rows.shrink_to_fit();
+    model_->SetRows(std::move(rows), sortColumn_, sortAscending_);
 }
 
 void myDisplay::LoadList(const RecordList& list) {
     const int32_t type = DisplayRecordType(kind_);
     const kem_day_t today = kem_today();
-    std::vector<RecordNode*> rows;
+    std::vector<RecordNode*> rows = model_->TakeRows();
+    rows.clear();
     for (RecordNode* node = list.First(); node; node = RecordList::Next(node)) {
         if (node->image.type() != type) continue;
         if (kind_ == LIST_ACCOUNTS) ApplyStatementRule(node, today);
         rows.push_back(node);
     }
-    model_->SetRows(std::move(rows));
+    if (rows.capacity() > 2 * rows.size() + 1024) rows.shrink_to_fit();
+    model_->SetRows(std::move(rows), sortColumn_, sortAscending_);
 }
 
 std::vector<RecordNode*> myDisplay::ReconciliationRows(int32_t amountType) {
@@ -247,8 +271,12 @@ void myDisplay::ReloadPage(bool keepPosition) {
     if (!keepPosition) SetClicked({}, -1, nullptr);
     Freeze();
     if (myFrame* frame = Frame()) frame->ShowStatus("Re-Loading Current Page...WAIT");
+    // The loaders sort the rows before the control hears of them (a second reset of a long list
+    // costs as much as the first).
+    bool sortedOnLoad = true;
     switch (kind_) {
     case LIST_TRANSACTIONS:
+        sortedOnLoad = account_ != nullptr;
         LoadTransactions();
         break;
     case LIST_ACCOUNTS:
@@ -277,9 +305,10 @@ void myDisplay::ReloadPage(bool keepPosition) {
         LoadReconciliation(kind_ == LIST_RECON_PAYMENTS ? AMOUNT_DEBIT : AMOUNT_CREDIT);
         break;
     default:
+        sortedOnLoad = false;
         break;
     }
-    if (kind_ != LIST_RECON_PAYMENTS && kind_ != LIST_RECON_DEPOSITS) ReapplySort();
+    if (!sortedOnLoad && !IsReconciliation(kind_)) ReapplySort();
     if (!columnsSized_) SizeColumnsToContent();
     if (RowCount() > 0) {
         int target = kind_ == LIST_TRANSACTIONS ? static_cast<int>(RowCount()) - 1 : 0;
@@ -394,7 +423,13 @@ void myDisplay::ApplySort(int column, bool ascending) {
     if (!model_ || column < 0) return;
     sortColumn_ = column;
     sortAscending_ = ascending;
-    model_->SortBy(static_cast<unsigned>(column), ascending);
+    // The rows keep their number, so the control keeps its rows and only redraws them; a reset
+    // would make it rebuild a row of its own for each of ours. What a reset shows is kept: no
+    // selection and the top of the list.
+    model_->Rearrange(static_cast<unsigned>(column), ascending);
+    DropSelection(*this);
+    if (RowCount() > 0) ScrollToRow(0);
+    Refresh();
 }
 
 void myDisplay::ReapplySort() {

@@ -10,34 +10,56 @@ myDisplayModel::myDisplayModel(const DataSet& data, int kind)
     : wxDataViewVirtualListModel(0), data_(data), kind_(kind) {}
 
 RecordNode* myDisplayModel::NodeAtRow(unsigned row) const {
-    return row < order_.size() ? nodes_[order_[row]] : nullptr;
+    return row < RowCount() ? nodes_[IdentityOfRow(row)] : nullptr;
 }
 
 int myDisplayModel::RowOfNode(const RecordNode* node) const {
     if (!node) return -1;
-    for (std::size_t row = 0; row < order_.size(); ++row)
-        if (nodes_[order_[row]] == node) return static_cast<int>(row);
+    const unsigned rows = RowCount();
+    for (unsigned row = 0; row < rows; ++row)
+        if (nodes_[IdentityOfRow(row)] == node) return static_cast<int>(row);
     return -1;
 }
 
-void myDisplayModel::SetRows(std::vector<RecordNode*> nodes) {
+void myDisplayModel::SetRows(std::vector<RecordNode*> nodes, int sortColumn, bool ascending) {
     nodes_ = std::move(nodes);
-    order_.resize(nodes_.size());
-    std::iota(order_.begin(), order_.end(), 0u);
-    ticks_.assign(nodes_.size(), 0);
-    Reset(static_cast<unsigned>(order_.size()));
+    order_.clear();
+    order_.shrink_to_fit();
+    mapped_ = false;
+    ticks_.clear();
+    ticks_.shrink_to_fit();
+    if (sortColumn >= 0) Rearrange(static_cast<unsigned>(sortColumn), ascending);
+    Reset(RowCount());
+}
+
+std::vector<RecordNode*> myDisplayModel::TakeRows() {
+    std::vector<RecordNode*> nodes = std::move(nodes_);
+    nodes_.clear();
+    order_.clear();
+    order_.shrink_to_fit();
+    mapped_ = false;
+    ticks_.clear();
+    return nodes;
 }
 
 void myDisplayModel::AppendRow(RecordNode* node) {
+    const auto id = static_cast<uint32_t>(nodes_.size());
     nodes_.push_back(node);
-    ticks_.push_back(0);
-    order_.push_back(static_cast<uint32_t>(nodes_.size() - 1));
+    if (!ticks_.empty()) ticks_.push_back(0);
+    if (mapped_) order_.push_back(id);
     RowAppended();
 }
 
 void myDisplayModel::DeleteRow(unsigned row) {
-    if (row >= order_.size()) return;
-    order_.erase(order_.begin() + row);
+    if (row >= RowCount()) return;
+    if (mapped_) {
+        order_.erase(order_.begin() + row);
+    } else {
+        // Row and identity are one: later rows move down together with their ticks, which
+        // keeps their append order.
+        nodes_.erase(nodes_.begin() + row);
+        if (!ticks_.empty()) ticks_.erase(ticks_.begin() + row);
+    }
     RowDeleted(row);
 }
 
@@ -46,23 +68,33 @@ void myDisplayModel::DeleteAllRows() {
 }
 
 bool myDisplayModel::Ticked(unsigned row) const {
-    return row < order_.size() && ticks_[order_[row]] != 0;
+    return row < RowCount() && !ticks_.empty() && ticks_[IdentityOfRow(row)] != 0;
 }
 
 void myDisplayModel::SetTicked(unsigned row, bool on) {
-    if (row >= order_.size()) return;
-    ticks_[order_[row]] = on ? 1 : 0;
+    if (row >= RowCount()) return;
+    if (ticks_.empty()) ticks_.assign(nodes_.size(), 0);
+    ticks_[IdentityOfRow(row)] = on ? 1 : 0;
     RowValueChanged(row, 0);
 }
 
-void myDisplayModel::SortBy(unsigned column, bool ascending) {
+void myDisplayModel::Rearrange(unsigned column, bool ascending) {
+    if (!mapped_) {
+        order_.resize(nodes_.size());
+        std::iota(order_.begin(), order_.end(), 0u);
+        mapped_ = true;
+    }
     SortRowsByColumn(data_, kind_, nodes_, order_, static_cast<int>(column), ascending);
-    Reset(static_cast<unsigned>(order_.size()));
+}
+
+void myDisplayModel::SortBy(unsigned column, bool ascending) {
+    Rearrange(column, ascending);
+    Reset(RowCount());
 }
 
 void myDisplayModel::ClearSort() {
     std::sort(order_.begin(), order_.end());
-    Reset(static_cast<unsigned>(order_.size()));
+    Reset(RowCount());
 }
 
 unsigned myDisplayModel::GetColumnCount() const {
@@ -76,14 +108,14 @@ wxString myDisplayModel::GetColumnType(unsigned column) const {
 
 void myDisplayModel::GetValueByRow(wxVariant& value, unsigned row, unsigned column) const {
     const auto& columns = DisplayColumns(kind_);
-    if (row >= order_.size() || column >= columns.size()) {
+    if (row >= RowCount() || column >= columns.size()) {
         value = wxString();
         return;
     }
-    const RecordNode* node = nodes_[order_[row]];
+    const RecordNode* node = nodes_[IdentityOfRow(row)];
     if (columns[column].tick) {
         const bool recon = kind_ == LIST_RECON_PAYMENTS || kind_ == LIST_RECON_DEPOSITS;
-        value = recon ? ticks_[order_[row]] != 0 : CellTick(kind_, node, static_cast<int>(column));
+        value = recon ? Ticked(row) : CellTick(kind_, node, static_cast<int>(column));
         return;
     }
     const std::string text = CellText(data_, kind_, node, static_cast<int>(column));
@@ -92,8 +124,9 @@ void myDisplayModel::GetValueByRow(wxVariant& value, unsigned row, unsigned colu
 
 bool myDisplayModel::SetValueByRow(const wxVariant& value, unsigned row, unsigned column) {
     const bool recon = kind_ == LIST_RECON_PAYMENTS || kind_ == LIST_RECON_DEPOSITS;
-    if (!recon || column != 0 || row >= order_.size()) return false;
-    ticks_[order_[row]] = value.GetBool() ? 1 : 0;
+    if (!recon || column != 0 || row >= RowCount()) return false;
+    if (ticks_.empty()) ticks_.assign(nodes_.size(), 0);
+    ticks_[IdentityOfRow(row)] = value.GetBool() ? 1 : 0;
     return true;
 }
 
@@ -101,9 +134,9 @@ int myDisplayModel::Compare(const wxDataViewItem& item1, const wxDataViewItem& i
                             unsigned column, bool ascending) const {
     const unsigned row1 = GetRow(item1);
     const unsigned row2 = GetRow(item2);
-    if (row1 >= order_.size() || row2 >= order_.size()) return 0;
-    const uint32_t id1 = order_[row1];
-    const uint32_t id2 = order_[row2];
+    if (row1 >= RowCount() || row2 >= RowCount()) return 0;
+    const uint32_t id1 = IdentityOfRow(row1);
+    const uint32_t id2 = IdentityOfRow(row2);
     std::string a = CellText(data_, kind_, nodes_[id1], static_cast<int>(column));
     std::string b = CellText(data_, kind_, nodes_[id2], static_cast<int>(column));
     if (!ascending) std::swap(a, b);
