@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
-#include <strings.h>
 #include <unordered_map>
 #include <vector>
 
@@ -386,37 +385,9 @@ private:
             else if (l.code == 'D')
                 SetField(a.Comment, Cut(l.value, kLongText));
             else if (l.code == 'T')
-                SetAccountType(a, l.value);
+                SetAccountKind(a, l.value);
         }
         data_.accounts.InsertAlphabetically(img);
-    }
-
-    static void SetAccountType(AccountRecord& a, std::string_view value) {
-        struct Kind {
-            const char* name;
-            AccountKind type;
-            uint8_t reconcile, vat, excl;
-            const char* debit;
-            const char* credit;
-        };
-        static const Kind kKinds[] = {
-            {"Bank", ACCOUNT_BANK, 1, 1, 0, "Payment", "Deposit"},
-            {"Cash", ACCOUNT_CASH, 0, 1, 0, "Debit", "Credit"},
-            {"Expense", ACCOUNT_EXPENSES, 0, 1, 0, "Owed", "Recvd"},
-            {"CIS", ACCOUNT_CIS, 1, 0, 1, "Recvd", "Owed"},
-            {"Salary", ACCOUNT_SALARY, 0, 0, 1, "Owed", "Recvd"},
-        };
-        static const Kind kOther{"", ACCOUNT_CASH, 0, 0, 1, "Debit", "Credit"};
-        const Kind* kind = &kOther;
-        const std::string text(value);
-        for (const Kind& k : kKinds)
-            if (strcasecmp(text.c_str(), k.name) == 0) kind = &k;
-        a.AccountType = kind->type;
-        a.CanReconcile = kind->reconcile;
-        a.VatIsApplicable = kind->vat;
-        a.ExclInCashFlow = kind->excl;
-        SetField(a.ColHdgs[0], kind->debit);
-        SetField(a.ColHdgs[1], kind->credit);
     }
 
     void AccountHeader() {

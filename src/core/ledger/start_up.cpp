@@ -172,30 +172,13 @@ bool EnsureDefaultAccounts(DataSet& data) {
     if (!data.accounts.IsEmpty()) return false;
     // Each gets the type, flags and column titles a QIF import gives an account of that type,
     // so that fresh books take entries at once.
-    struct Default {
-        const char* name;
-        int32_t type;
-        uint8_t reconcile, vat, excl;
-        const char* debit;
-        const char* credit;
-    };
-    static const Default kDefaults[] = {
-        {"Bank", 0, 1, 1, 0, "Payment", "Deposit"},
-        {"CIS", 3, 1, 0, 1, "Recvd", "Owed"},
-        {"Expenses", 2, 0, 1, 0, "Owed", "Recvd"},
-        {"Salary", 4, 0, 0, 1, "Owed", "Recvd"},
-    };
-    for (const Default& d : kDefaults) {
-        RecordNode* node = data.accounts.Create(d.name);
+    static const char* const kDefaults[][2] = {
+        {"Bank", "Bank"}, {"CIS", "CIS"}, {"Expenses", "Expense"}, {"Salary", "Salary"}};
+    for (const auto& [name, kind] : kDefaults) {
+        RecordNode* node = data.accounts.Create(name);
         if (!node) continue;
         RecordImage image = node->image;
-        AccountRecord& a = image.account;
-        a.AccountType = d.type;
-        a.CanReconcile = d.reconcile;
-        a.VatIsApplicable = d.vat;
-        a.ExclInCashFlow = d.excl;
-        SetField(a.ColHdgs[0], d.debit);
-        SetField(a.ColHdgs[1], d.credit);
+        SetAccountKind(image.account, kind);
         data.accounts.ReplaceImage(node, image);
     }
     return true;

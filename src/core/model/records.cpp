@@ -150,3 +150,30 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
+
+void SetAccountKind(AccountRecord& a, std::string_view typeName) {
+    struct Kind {
+        const char* name;
+        AccountKind type;
+        uint8_t reconcile, vat, excl;
+        const char* debit;
+        const char* credit;
+    };
+    static const Kind kKinds[] = {
+        {"Bank", ACCOUNT_BANK, 1, 1, 0, "Payment", "Deposit"},
+        {"Cash", ACCOUNT_CASH, 0, 1, 0, "Debit", "Credit"},
+        {"Expense", ACCOUNT_EXPENSES, 0, 1, 0, "Owed", "Recvd"},
+        {"CIS", ACCOUNT_CIS, 1, 0, 1, "Recvd", "Owed"},
+        {"Salary", ACCOUNT_SALARY, 0, 0, 1, "Owed", "Recvd"},
+    };
+    static const Kind kOther{"", ACCOUNT_CASH, 0, 0, 1, "Debit", "Credit"};
+    const Kind* kind = &kOther;
+    for (const Kind& k : kKinds)
+        if (EqualsIgnoreCase(typeName, k.name)) kind = &k;
+    a.AccountType = kind->type;
+    a.CanReconcile = kind->reconcile;
+    a.VatIsApplicable = kind->vat;
+    a.ExclInCashFlow = kind->excl;
+    SetField(a.ColHdgs[0], kind->debit);
+    SetField(a.ColHdgs[1], kind->credit);
+}

@@ -335,6 +335,11 @@ template <std::size_t N> std::string_view FieldText(const char (&field)[N]) {
 // Names are compared as ASCII with letters as if lower case, other bytes by value.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// Gives an account the type, flags and column titles of a type named as QIF names it ("Bank",
+// "Cash", "Expense", "CIS", "Salary", case ignored); any other name makes a Cash account outside
+// the reports. The default accounts of new books get theirs the same way.
+void SetAccountKind(AccountRecord& account, std::string_view typeName);
+
 // Terminates every text field of an image read from disk within its width (damaged files).
 void SanitizeTextFields(RecordImage& image);
 
