@@ -492,7 +492,7 @@ int32_t CheckFixBackup(const std::string& path, UserPort& port) {
                         " is cut short (its last line has no line end); nothing restored");
         return KEM_S_FILE_ORGANISATION;
     }
-    if (!banner || sections < std::size(kTitles) || reader.EndedWithoutLineEnd()) {
+    if (!banner || sections < std::size(kTitles)) {
         port.ShowStatus("Error, " + path + " is not a FIX backup; nothing restored");
         return KEM_S_FILE_ORGANISATION;
     }
