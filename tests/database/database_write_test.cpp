@@ -250,11 +250,8 @@ TEST_F(DatabaseTest, BackupTwiceOnOneDayKeepsTheLaterCopy) {
     EXPECT_TRUE(Database::DoBackup(b->db, backup));
     kem_clear_clock_for_tests();
 
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(backup))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"WODA.zubdb_2024-03- 5", "WODA.zubdb_2024-03-15"}));
+    EXPECT_EQ(FilesIn(backup),
+              (std::vector<std::string>{"WODA.zubdb_2024-03- 5", "WODA.zubdb_2024-03-15"}));
     EXPECT_EQ(ReadBytes(backup + "/WODA.zubdb_2024-03- 5"), ReadBytes(Path()));
 
     std::filesystem::remove(Path());

@@ -125,20 +125,11 @@ void t_Database::ReportInUse() {
                     " is in use by another running copy of the program.");
 }
 
-namespace {
-
-std::string ErrorText(int32_t err) {
-    char buffer[256];
-    return strerror_r(err, buffer, sizeof buffer);
-}
-
-} // namespace
-
 void t_Database::ReportOpenFailure(const std::string& systemPath, int32_t err) {
     std::string why;
     switch (osfile::KindOf(systemPath)) {
     case osfile::Kind::Missing:
-        why = err == ENOENT ? "there is no such file" : ErrorText(err);
+        why = err == ENOENT ? "there is no such file" : osfile::ErrorText(err);
         break;
     case osfile::Kind::Folder:
         why = "it is a folder, not a file";
@@ -146,7 +137,7 @@ void t_Database::ReportOpenFailure(const std::string& systemPath, int32_t err) {
     case osfile::Kind::Regular: {
         const int64_t size = osfile::SizeOf(systemPath);
         if (err == EACCES || err == EPERM || err == EROFS)
-            why = "no permission to read and write it (" + ErrorText(err) + ")";
+            why = "no permission to read and write it (" + osfile::ErrorText(err) + ")";
         else if (size == 0)
             why = "it is empty, not a database file";
         else if (size < kRecordSize)
@@ -155,7 +146,7 @@ void t_Database::ReportOpenFailure(const std::string& systemPath, int32_t err) {
         else if (err == ENODATA)
             why = "it is not a database file (no header record)";
         else
-            why = ErrorText(err);
+            why = osfile::ErrorText(err);
         break;
     }
     default:
@@ -619,7 +610,7 @@ bool DoBackup(const t_Database& db, const std::string& backupFolder, std::string
     const std::string target = kem_parse_spec(
         (backupFolder + db.FileName() + kem_format_date(kem_today(), "_YYYY-NN-DD")).c_str());
     const int32_t status = osfile::CopyFileSafely(source, target);
-    if (status != 0 && why) *why = ErrorText(status);
+    if (status != 0 && why) *why = osfile::ErrorText(status);
     return status == 0;
 }
 

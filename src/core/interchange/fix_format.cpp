@@ -4,11 +4,11 @@
 #include "core/interchange/stored_text.h"
 #include "core/interchange/text_output.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/platform/os_file.h"
 #include "core/runtime/status.h"
 #include "core/runtime/trace.h"
 
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
@@ -492,7 +492,7 @@ int32_t CheckFixBackup(const std::string& path, UserPort& port) {
                         " is cut short (its last line has no line end); nothing restored");
         return KEM_S_FILE_ORGANISATION;
     }
-    if (!banner || sections < std::size(kTitles) || reader.EndedWithoutLineEnd()) {
+    if (!banner || sections < std::size(kTitles)) {
         port.ShowStatus("Error, " + path + " is not a FIX backup; nothing restored");
         return KEM_S_FILE_ORGANISATION;
     }
@@ -500,7 +500,7 @@ int32_t CheckFixBackup(const std::string& path, UserPort& port) {
 }
 
 std::string ErrorText(int32_t status) {
-    if (status > 0 && status < 10000) return std::strerror(status);
+    if (status > 0 && status < 10000) return osfile::ErrorText(status);
     return "status " + std::to_string(status);
 }
 

@@ -3,18 +3,11 @@
 #include "core/model/records.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 // Large enough that a million-line export makes few system calls.
 constexpr std::size_t kBufferSize = 1 << 16;
-
-std::string ErrorText(int32_t error) {
-    char buffer[256];
-    // GNU strerror_r returns the text, which need not be in the buffer.
-    return strerror_r(error, buffer, sizeof buffer);
-}
 
 } // namespace
 
@@ -73,7 +66,7 @@ void TextOutput::Failed(int32_t err) {
     // The first failure is shown; the ones that follow it would only repeat it.
     if (status_ == 0) {
         status_ = err;
-        port_.ShowStatus("Error, " + ErrorText(err));
+        port_.ShowStatus("Error, " + osfile::ErrorText(err));
     }
 }
 

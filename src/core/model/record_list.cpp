@@ -27,9 +27,6 @@ static_assert(sizeof(RecordNode) == 192, "an entry is its image plus 32 bytes; k
 
 namespace {
 
-// Every key of a name-ordered list is the name-wide text at offset 8 (Name, or Order for VAT
-// rates).
-
 // The first chunk is small (most lists hold a handful of entries); chunks then double until they
 // reach the size of one huge page, and go on doubling in whole, aligned huge pages up to a limit.
 // Loading a million transactions is mostly first touches of fresh memory: huge pages make those
@@ -140,6 +137,8 @@ std::string LowerKey(std::string_view text) {
     return key;
 }
 
+// Every key of a name-ordered list is the name-wide text at offset 8 (Name, or Order for VAT
+// rates).
 std::string_view KeyText(const RecordImage& image) {
     return FieldText(image.key(), kNameWidth);
 }

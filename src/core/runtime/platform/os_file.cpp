@@ -260,6 +260,12 @@ int32_t LinkReplacing(const std::string& from, const std::string& to) {
     return status;
 }
 
+std::string ErrorText(int32_t err) {
+    char buffer[256];
+    // GNU strerror_r returns the text, which need not be in the buffer.
+    return strerror_r(err, buffer, sizeof buffer);
+}
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";

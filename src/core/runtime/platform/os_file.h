@@ -100,6 +100,8 @@ void CopyMode(const std::string& path, int fd);
 [[nodiscard]] int32_t Rename(const std::string& from, const std::string& to);
 // A second name for the file (hard link); an existing file of that name is replaced.
 [[nodiscard]] int32_t LinkReplacing(const std::string& from, const std::string& to);
+// The platform's text for an errno number.
+std::string ErrorText(int32_t err);
 // The folder that holds path ("." when it names none).
 std::string FolderOf(const std::string& path);
 // The last component of path.
