@@ -3,8 +3,6 @@
 #include "core/interchange/parse_amount.h"
 #include "core/ledger/write_through.h"
 
-#include <cstdio>
-
 namespace Forms {
 
 namespace {
@@ -20,12 +18,6 @@ int32_t TypeOf(const RecordNode* node) {
 // An index read from a record, kept only when it names an entry of a list of n.
 int32_t IndexBelow(int32_t stored, int32_t n) {
     return stored >= 0 && stored < n ? stored : -1;
-}
-
-std::string PercentText(double percentage) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%0.1f", percentage);
-    return text;
 }
 
 const RecordList* ListOf(const DataSet& data, const RecordNode* shown) {
