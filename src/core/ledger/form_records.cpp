@@ -462,7 +462,7 @@ std::vector<std::string> MergeChoices(const DataSet& data, const RecordNode* sho
     const RecordList* list = ListOf(data, shown);
     if (!list) return choices;
     for (const RecordNode* p = list->First(); p; p = RecordList::Next(p)) {
-        if (p != shown && Live(p)) choices.emplace_back(FieldText(p->image.key(), 22));
+        if (p != shown && Live(p)) choices.emplace_back(FieldText(p->image.key(), kNameWidth));
     }
     return choices;
 }
