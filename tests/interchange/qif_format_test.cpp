@@ -196,10 +196,11 @@ protected:
         AddPayee(d, "Undefined", "", true);
     }
 
-    void Import(const std::string& text) {
+    void Import(const std::string& text) { Import(text, books.data); }
+    void Import(const std::string& text, DataSet& into) {
         LineReader reader(port);
         ASSERT_TRUE(reader.OpenMemory(text));
-        ReadQif(books.data, reader);
+        ReadQif(into, reader);
     }
 
     std::string Last() const {
@@ -333,9 +334,7 @@ TEST_F(QifImport, VatRatesOfTheFileWinOverTheBuiltInsOnlyInEmptyBooks) {
 
     RecordingPort emptyPort;
     Books empty(emptyPort);
-    LineReader reader(emptyPort);
-    ASSERT_TRUE(reader.OpenMemory(rates));
-    ReadQif(empty.data, reader);
+    Import(rates, empty.data);
     // The file's rate as it was written; the built-ins it left missing are made.
     EXPECT_EQ(Describe(empty.data.vatRates),
               (std::vector<std::string>{"||Vat n/a, aka Zero rate|0.0000|1|0",

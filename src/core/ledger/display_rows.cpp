@@ -223,11 +223,8 @@ std::string VatRateCell(const RecordNode* node, int column) {
         return std::string(FieldText(v.Order));
     case 1:
         return std::string(FieldText(v.DisplayAs));
-    case 2: {
-        char text[64];
-        std::snprintf(text, sizeof text, "%0.1lf", v.Percentage);
-        return text;
-    }
+    case 2:
+        return PercentText(v.Percentage);
     case 3:
         return Tick(v.Default);
     case 4:
@@ -329,6 +326,12 @@ double NextBalance(double previous, const RecordNode* transaction) {
     if (t.AmountType == AMOUNT_CREDIT) balance = previous + t.GrossAmount;
     if (balance > -0.005 && balance < 0.005) balance = 0;
     return balance;
+}
+
+std::string PercentText(double percentage) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.1f", percentage);
+    return text;
 }
 
 std::string_view TypeName(const std::vector<std::string>& names, int32_t index) {
@@ -454,10 +457,6 @@ std::string_view FieldCell(int32_t kind, const RecordNode* node, int column, boo
     isField = false;
     return {};
 }
-
-} // namespace
-
-namespace {
 
 // A row's sort key: the first bytes of its text (lowered when the sort ignores case) packed so
 // that they compare as unsigned integers, then a mark when the text goes on beyond them (or

@@ -73,6 +73,9 @@ std::string DisplayDate(kem_day_t day);
 // than half a penny is 0, so "-0.00" is never shown.
 double NextBalance(double previous, const RecordNode* transaction);
 
+// A VAT rate's percentage as its row and its form show it: to one decimal.
+std::string PercentText(double percentage);
+
 // Kinds 2 and 3: a type index outside the names shows the name at index 2.
 std::string_view TypeName(const std::vector<std::string>& names, int32_t index);
 

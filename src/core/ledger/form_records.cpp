@@ -3,8 +3,6 @@
 #include "core/interchange/parse_amount.h"
 #include "core/ledger/write_through.h"
 
-#include <cstdio>
-
 namespace Forms {
 
 namespace {
@@ -20,12 +18,6 @@ int32_t TypeOf(const RecordNode* node) {
 // An index read from a record, kept only when it names an entry of a list of n.
 int32_t IndexBelow(int32_t stored, int32_t n) {
     return stored >= 0 && stored < n ? stored : -1;
-}
-
-std::string PercentText(double percentage) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%0.1f", percentage);
-    return text;
 }
 
 const RecordList* ListOf(const DataSet& data, const RecordNode* shown) {
@@ -157,18 +149,7 @@ std::vector<PopupItem> PopupItems(int32_t list) {
 }
 
 int32_t NewCommandOf(int32_t list) {
-    switch (list) {
-    case LIST_ACCOUNTS:
-        return KIND_NEW_ACCOUNT;
-    case LIST_CATEGORIES:
-        return KIND_NEW_CATEGORY;
-    case LIST_PAYEES:
-        return KIND_NEW_PAYEE;
-    case LIST_VAT_RATES:
-        return KIND_NEW_VATRATE;
-    default:
-        return 0;
-    }
+    return NewFormOf(list).kind;
 }
 
 bool PopupItemEnabled(int32_t list, int32_t id, const RecordNode* clicked) {
@@ -192,6 +173,35 @@ bool PopupItemEnabled(int32_t list, int32_t id, const RecordNode* clicked) {
 
 // ---- which form a command opens ----------------------------------------------------------------
 
+namespace {
+
+// The record form of each record type: its family, the mode that edits it, and whether it can
+// be deleted or merged.
+struct FormOfType {
+    int32_t type;
+    Family family;
+    int32_t editKind;
+    bool canDelete;
+    bool canMerge;
+};
+constexpr FormOfType kFormsOfTypes[] = {
+    {REC_ACCOUNT, Family::Account, KIND_EDIT_ACCOUNT, true, false},
+    {REC_CATEGORY, Family::Category, KIND_EDIT_CATEGORY, true, true},
+    {REC_PAYEE, Family::Payee, KIND_EDIT_PAYEE, true, true},
+    {REC_TRANSACTION, Family::Transaction, KIND_EDIT_TRANSACTION, true, false},
+    {REC_REGULAR, Family::Regular, KIND_EDIT_REGULAR, true, false},
+    {REC_VATRATE, Family::VatRate, KIND_EDIT_VATRATE, false, false},
+};
+
+const FormOfType* FormOf(const RecordNode* record) {
+    const int32_t type = TypeOf(record);
+    for (const FormOfType& f : kFormsOfTypes)
+        if (f.type == type) return &f;
+    return nullptr;
+}
+
+} // namespace
+
 Target NewFormOf(int32_t list) {
     switch (list) {
     case LIST_ACCOUNTS:
@@ -208,50 +218,21 @@ Target NewFormOf(int32_t list) {
 }
 
 Target EditFormOf(const RecordNode* record) {
-    switch (TypeOf(record)) {
-    case REC_ACCOUNT:
-        return {Family::Account, KIND_EDIT_ACCOUNT};
-    case REC_CATEGORY:
-        return {Family::Category, KIND_EDIT_CATEGORY};
-    case REC_PAYEE:
-        return {Family::Payee, KIND_EDIT_PAYEE};
-    case REC_TRANSACTION:
-        return {Family::Transaction, KIND_EDIT_TRANSACTION};
-    case REC_REGULAR:
-        return {Family::Regular, KIND_EDIT_REGULAR};
-    case REC_VATRATE:
-        return {Family::VatRate, KIND_EDIT_VATRATE};
-    default:
-        return {};
-    }
+    const FormOfType* f = FormOf(record);
+    if (!f) return {};
+    return {f->family, f->editKind};
 }
 
 Target DeleteFormOf(const RecordNode* record) {
-    switch (TypeOf(record)) {
-    case REC_ACCOUNT:
-        return {Family::Account, KIND_DELETE};
-    case REC_CATEGORY:
-        return {Family::Category, KIND_DELETE};
-    case REC_PAYEE:
-        return {Family::Payee, KIND_DELETE};
-    case REC_TRANSACTION:
-        return {Family::Transaction, KIND_DELETE};
-    case REC_REGULAR:
-        return {Family::Regular, KIND_DELETE};
-    default:
-        return {};
-    }
+    const FormOfType* f = FormOf(record);
+    if (!f || !f->canDelete) return {};
+    return {f->family, KIND_DELETE};
 }
 
 Target MergeFormOf(const RecordNode* record) {
-    switch (TypeOf(record)) {
-    case REC_CATEGORY:
-        return {Family::Category, KIND_MERGE};
-    case REC_PAYEE:
-        return {Family::Payee, KIND_MERGE};
-    default:
-        return {};
-    }
+    const FormOfType* f = FormOf(record);
+    if (!f || !f->canMerge) return {};
+    return {f->family, KIND_MERGE};
 }
 
 Target MoveFormOf(const RecordNode* record) {
@@ -481,7 +462,7 @@ std::vector<std::string> MergeChoices(const DataSet& data, const RecordNode* sho
     const RecordList* list = ListOf(data, shown);
     if (!list) return choices;
     for (const RecordNode* p = list->First(); p; p = RecordList::Next(p)) {
-        if (p != shown && Live(p)) choices.emplace_back(FieldText(p->image.key(), 22));
+        if (p != shown && Live(p)) choices.emplace_back(FieldText(p->image.key(), kNameWidth));
     }
     return choices;
 }
