@@ -14,7 +14,7 @@ void DoCategoryForm(myModelessDialog& dialog, RecordNode* category, int32_t kind
     dialog.SetTitle(Forms::Caption(Forms::Family::Category, kind));
     const Forms::CategoryFields f = Forms::CategoryFieldsOf(category);
     Books& books = dialog.Frame().GetBooks();
-    if (Forms::EnsureVatRates(books)) ReloadVatRatesShown(dialog.Frame());
+    EnsureVatRatesShown(dialog.Frame());
     const std::vector<std::string> vatRates = Forms::VatRateChoices(books.data);
     dialog.AddControl(category);
 

@@ -17,7 +17,8 @@ void CommitRecordImage(myModelessDialog& dialog, const RecordImage& image) {
         Display::DoGridEdit(dialog.Frame(), image, dialog.ShownRecord());
 }
 
-void ReloadVatRatesShown(myFrame& frame) {
+void EnsureVatRatesShown(myFrame& frame) {
+    if (!Forms::EnsureVatRates(frame.GetBooks())) return;
     myDisplay* display = frame.CurrentDisplay();
     if (display && display->GetListKind() == LIST_VAT_RATES) display->ReloadPage(true);
 }

@@ -7,5 +7,5 @@ class myModelessDialog;
 void CommitRecordImage(myModelessDialog& dialog, const RecordImage& image);
 
 class myFrame;
-// The VAT-rate list shown gets the built-in rates a form has just made.
-void ReloadVatRatesShown(myFrame& frame);
+// Books without VAT rates get the built-in ones, and the VAT-rate list shown shows them.
+void EnsureVatRatesShown(myFrame& frame);

@@ -29,15 +29,19 @@ void FormGrid::AddLabel(const char* label) {
                wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
 }
 
+void FormGrid::Place(wxWindow* input, int proportion, int flags) {
+    grid_->Add(input, proportion, flags);
+    inputs_.push_back(input);
+    dialog_.AddControl(input);
+}
+
 wxTextCtrl* FormGrid::AddText(const char* label, const std::string& value, int maxLength) {
     AddLabel(label);
     auto* text = new wxTextCtrl(&dialog_, wxID_ANY, wxString::FromUTF8(value));
     text->SetMaxLength(maxLength);
     // Wide enough for the longest text the field takes.
     text->SetMinSize(wxSize(text->GetTextExtent(wxString('W', maxLength)).x * 3 / 4 + 16, -1));
-    grid_->Add(text, 1, wxEXPAND);
-    inputs_.push_back(text);
-    dialog_.AddControl(text);
+    Place(text, 1, wxEXPAND);
     return text;
 }
 
@@ -50,9 +54,7 @@ wxChoice* FormGrid::AddChoice(const char* label, const std::vector<std::string>&
     auto* choice = new wxChoice(&dialog_, wxID_ANY, wxDefaultPosition, wxDefaultSize, items);
     if (selection >= 0 && selection < static_cast<int>(items.size()))
         choice->SetSelection(selection);
-    grid_->Add(choice, 1, wxEXPAND);
-    inputs_.push_back(choice);
-    dialog_.AddControl(choice);
+    Place(choice, 1, wxEXPAND);
     return choice;
 }
 
@@ -60,9 +62,7 @@ wxCheckBox* FormGrid::AddCheck(const char* label, bool value) {
     AddLabel(label);
     auto* box = new wxCheckBox(&dialog_, wxID_ANY, "");
     box->SetValue(value);
-    grid_->Add(box, 0, wxALIGN_CENTER_VERTICAL);
-    inputs_.push_back(box);
-    dialog_.AddControl(box);
+    Place(box, 0, wxALIGN_CENTER_VERTICAL);
     return box;
 }
 
@@ -70,10 +70,8 @@ wxCheckBox* FormGrid::AddLabelledCheck(const char* label, bool value) {
     auto* box =
         new wxCheckBox(&dialog_, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     box->SetValue(value);
-    grid_->Add(box, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+    Place(box, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     grid_->AddStretchSpacer();
-    inputs_.push_back(box);
-    dialog_.AddControl(box);
     return box;
 }
 

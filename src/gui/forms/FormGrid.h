@@ -39,6 +39,8 @@ public:
 
 private:
     void AddLabel(const char* label);
+    // Into the grid's next cell, the inputs EnableInputs reaches and the form's next slot.
+    void Place(wxWindow* input, int proportion, int flags);
     myModelessDialog& dialog_;
     wxFlexGridSizer* grid_;
     std::vector<wxWindow*> inputs_;

@@ -14,7 +14,7 @@ void DoVatRateForm(myModelessDialog& dialog, RecordNode* vatRate, int32_t kind) 
     dialog.SetTitle(Forms::Caption(Forms::Family::VatRate, kind));
     const Forms::VatRateFields f = Forms::VatRateFieldsOf(vatRate);
     // A first rate joins the built-in ones.
-    if (Forms::EnsureVatRates(dialog.Frame().GetBooks())) ReloadVatRatesShown(dialog.Frame());
+    EnsureVatRatesShown(dialog.Frame());
     dialog.AddControl(vatRate);
 
     FormGrid grid(dialog);

@@ -102,6 +102,15 @@ void Build(myModelessDialog& dialog, Forms::Target target, RecordNode* record) {
     }
 }
 
+// The form a row command asks for on the clicked record; nothing when it has none.
+void OpenRowForm(myFrame& frame, const wxCommandEvent& event,
+                 Forms::Target (*formOf)(const RecordNode*)) {
+    RecordNode* record = ClickedOf(frame, event);
+    const Forms::Target target = formOf(record);
+    if (target.family == Forms::Family::None) return;
+    if (myModelessDialog* dialog = OpenForm(frame)) Build(*dialog, target, record);
+}
+
 // Whether a list shows the record, so that its row can be appended there.
 bool Shows(const myDisplay& display, const RecordNode* node) {
     const int32_t type = node->image.type();
@@ -199,34 +208,22 @@ void DoEdit(myFrame& frame, RecordNode* record) {
 
 void OnGridDeleteClick(myFrame& frame, wxCommandEvent& event) {
     kem_app_trace(2, "Display::OnGridDeleteClick");
-    RecordNode* record = ClickedOf(frame, event);
-    if (!record) return;
-    if (myModelessDialog* dialog = OpenForm(frame))
-        Build(*dialog, Forms::DeleteFormOf(record), record);
+    OpenRowForm(frame, event, Forms::DeleteFormOf);
 }
 
 void OnGridAbsorbClick(myFrame& frame, wxCommandEvent& event) {
     kem_app_trace(2, "Display::OnGridAbsorbClick");
-    RecordNode* record = ClickedOf(frame, event);
-    if (!record) return;
-    if (myModelessDialog* dialog = OpenForm(frame))
-        Build(*dialog, Forms::MergeFormOf(record), record);
+    OpenRowForm(frame, event, Forms::MergeFormOf);
 }
 
 void OnGridMoveClick(myFrame& frame, wxCommandEvent& event) {
     kem_app_trace(2, "Display::OnGridMoveClick");
-    RecordNode* record = ClickedOf(frame, event);
-    const Forms::Target target = Forms::MoveFormOf(record);
-    if (target.family == Forms::Family::None) return;
-    if (myModelessDialog* dialog = OpenForm(frame)) Build(*dialog, target, record);
+    OpenRowForm(frame, event, Forms::MoveFormOf);
 }
 
 void OnGridRememberClick(myFrame& frame, wxCommandEvent& event) {
     kem_app_trace(2, "Display::OnGridRememberClick");
-    RecordNode* record = ClickedOf(frame, event);
-    const Forms::Target target = Forms::RememberFormOf(record);
-    if (target.family == Forms::Family::None) return;
-    if (myModelessDialog* dialog = OpenForm(frame)) Build(*dialog, target, record);
+    OpenRowForm(frame, event, Forms::RememberFormOf);
 }
 
 void OnGridFilterClick(myFrame& frame, wxCommandEvent& /*event*/) {
