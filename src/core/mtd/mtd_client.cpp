@@ -1,6 +1,7 @@
 #include "core/mtd/mtd_client.h"
 
 #include "core/mtd/oauth.h"
+#include "core/runtime/trace.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,8 +15,14 @@ namespace {
 
 // HMRC takes 3 requests a second from an application; a little under that leaves room.
 constexpr auto kCallSpacing = std::chrono::milliseconds(350);
+// The reports' trace switch: filing is the VAT report's last step. Entries name the operation
+// only; no token, secret or answer of HMRC's is ever traced.
+constexpr int kTraceSwitch = 6;
 // A token this close to its end is refreshed before use.
 constexpr int64_t kExpiryMargin = 60;
+
+Outcome AlreadyHeld(const VatReturn& boxes, const Obligation& ob, const std::string& vrn,
+                    Receipt* receipt);
 
 int64_t Now() {
     return static_cast<int64_t>(std::time(nullptr));
@@ -118,6 +125,7 @@ Outcome MtdClient::SignOut() {
 
 Outcome MtdClient::SignIn(const std::function<bool(const std::string&)>& openBrowser,
                           const std::atomic<bool>* cancel, std::chrono::seconds timeout) {
+    kem_app_trace(kTraceSwitch, "MtdClient::SignIn");
     Outcome o = CheckSetUp();
     if (!o.ok()) return o;
     std::string why;
@@ -165,6 +173,7 @@ Outcome MtdClient::SignIn(const std::function<bool(const std::string&)>& openBro
 }
 
 Outcome MtdClient::Refresh(const Tokens& old) {
+    kem_app_trace(kTraceSwitch, "MtdClient::Refresh");
     std::string secret;
     Outcome o = ClientSecret(&secret);
     if (!o.ok()) return o;
@@ -266,6 +275,7 @@ Outcome MtdClient::Call(const std::string& method, const std::string& pathAndQue
 
 Outcome MtdClient::Obligations(const std::string& from, const std::string& to,
                                const std::string& status, std::vector<Obligation>* out) {
+    kem_app_trace(kTraceSwitch, "MtdClient::Obligations");
     out->clear();
     if (!ValidVrn(settings_.vrn))
         return Outcome::Fail(OutcomeKind::NotSetUp, MissingSettings(settings_, true));
@@ -292,6 +302,7 @@ Outcome MtdClient::Obligations(const std::string& from, const std::string& to,
 }
 
 Outcome MtdClient::Submit(const VatReturn& r, bool declared, Receipt* receipt) {
+    kem_app_trace(kTraceSwitch, "MtdClient::Submit");
     if (!declared)
         return Outcome::Fail(OutcomeKind::Refused,
                              "Tick HMRC's declaration first: HMRC takes a return only when you "
@@ -320,6 +331,7 @@ Outcome MtdClient::Submit(const VatReturn& r, bool declared, Receipt* receipt) {
 }
 
 Outcome MtdClient::ViewReturn(const std::string& periodKey, VatReturn* r) {
+    kem_app_trace(kTraceSwitch, "MtdClient::ViewReturn");
     HttpResponse response;
     // A "#" in a period key would end the path; it goes as %23.
     Outcome o = Call("GET",
@@ -407,19 +419,54 @@ Outcome FileReturn(MtdClient& client, VatReturn boxes, const Obligation& obligat
                                      "). A filed return is not replaced; correct it as HMRC's "
                                      "guidance on VAT errors says.",
                                  "DUPLICATE_SUBMISSION");
-        *receipt = Receipt{};
-        receipt->vrn = client.Settings().vrn;
-        receipt->periodKey = boxes.periodKey;
-        receipt->boxes = boxes;
-        receipt->filedEarlier = true;
-        o = Outcome{};
-        o.message = "HMRC already had this VAT return (an earlier try reached HMRC); it was not "
-                    "filed again.";
+        return AlreadyHeld(boxes, obligation, client.Settings().vrn, receipt);
     }
     if (!o.ok()) return o;
     receipt->start = obligation.start;
     receipt->end = obligation.end;
     return o;
+}
+
+namespace {
+
+Outcome AlreadyHeld(const VatReturn& boxes, const Obligation& ob, const std::string& vrn,
+                    Receipt* receipt) {
+    *receipt = Receipt{};
+    receipt->vrn = vrn;
+    receipt->periodKey = boxes.periodKey;
+    receipt->start = ob.start;
+    receipt->end = ob.end;
+    receipt->boxes = boxes;
+    receipt->filedEarlier = true;
+    Outcome o;
+    o.message = "HMRC already had this VAT return (an earlier try reached HMRC); it was not "
+                "filed again.";
+    return o;
+}
+
+} // namespace
+
+Outcome FileForPeriod(MtdClient& client, const VatReturn& boxes, const std::string& from,
+                      const std::string& to, bool declared, Receipt* receipt,
+                      std::vector<Obligation>* obligations) {
+    if (!declared)
+        return Outcome::Fail(OutcomeKind::Refused,
+                             "Tick HMRC's declaration first: HMRC takes a return only when you "
+                             "declare it true and complete.",
+                             "NOT_FINALISED");
+    Obligation match;
+    Outcome o = FindObligation(client, from, to, obligations, &match);
+    if (o.code == "ALREADY_FILED") {
+        VatReturn mine = boxes, held;
+        mine.periodKey = match.periodKey;
+        if (client.ViewReturn(match.periodKey, &held).ok()) {
+            held.periodKey = match.periodKey;
+            if (held == mine) return AlreadyHeld(mine, match, client.Settings().vrn, receipt);
+        }
+        return o;
+    }
+    if (!o.ok()) return o;
+    return FileReturn(client, boxes, match, declared, receipt);
 }
 
 std::string ReceiptText(const Receipt& r) {
