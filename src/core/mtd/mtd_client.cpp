@@ -247,6 +247,7 @@ Outcome MtdClient::Call(const std::string& method, const std::string& pathAndQue
     std::string token;
     Outcome o = Access(&token);
     if (!o.ok()) return o;
+    int throttled = 0;
     for (int attempt = 0;; ++attempt) {
         HttpRequest request;
         request.method = method;
@@ -267,6 +268,13 @@ Outcome MtdClient::Call(const std::string& method, const std::string& pathAndQue
             if (!r.ok()) return r;
             r = Access(&token);
             if (!r.ok()) return r;
+            continue;
+        }
+        // Over HMRC's rate (another run of the program may share it): HMRC asks for a pause
+        // before trying again, and nothing was processed.
+        if (o.kind == OutcomeKind::Throttled && throttled < 2) {
+            ++throttled;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
             continue;
         }
         return o;
@@ -448,7 +456,7 @@ Outcome AlreadyHeld(const VatReturn& boxes, const Obligation& ob, const std::str
 
 Outcome FileForPeriod(MtdClient& client, const VatReturn& boxes, const std::string& from,
                       const std::string& to, bool declared, Receipt* receipt,
-                      std::vector<Obligation>* obligations) {
+                      std::vector<Obligation>* obligations, const std::string& periodKey) {
     if (!declared)
         return Outcome::Fail(OutcomeKind::Refused,
                              "Tick HMRC's declaration first: HMRC takes a return only when you "
@@ -456,6 +464,12 @@ Outcome FileForPeriod(MtdClient& client, const VatReturn& boxes, const std::stri
                              "NOT_FINALISED");
     Obligation match;
     Outcome o = FindObligation(client, from, to, obligations, &match);
+    if (!periodKey.empty() && !match.periodKey.empty() && match.periodKey != periodKey)
+        return Outcome::Fail(OutcomeKind::Refused,
+                             "HMRC's obligation for " + DisplayDate(from) + " to " +
+                                 DisplayDate(to) + " has the period key " + match.periodKey +
+                                 ", not " + periodKey + ".",
+                             "PERIOD_KEY_INVALID");
     if (o.code == "ALREADY_FILED") {
         VatReturn mine = boxes, held;
         mine.periodKey = match.periodKey;

@@ -141,10 +141,11 @@ Outcome FileReturn(MtdClient& client, VatReturn boxes, const Obligation& obligat
 // The whole filing of a period, for the window and the command line: the declaration, the open
 // obligation of from..to, then FileReturn. When HMRC already holds the period's return and it is
 // this very one (an earlier try got through but its answer was lost) that is Ok with
-// receipt->filedEarlier: a retry never files twice.
+// receipt->filedEarlier: a retry never files twice. A periodKey given (the command line's) must
+// be the one HMRC lists for the period.
 Outcome FileForPeriod(MtdClient& client, const VatReturn& boxes, const std::string& from,
                       const std::string& to, bool declared, Receipt* receipt,
-                      std::vector<Obligation>* obligations);
+                      std::vector<Obligation>* obligations, const std::string& periodKey = "");
 
 // The receipt for people (the window, the command line) and as JSON (kept beside the return).
 std::string ReceiptText(const Receipt& r);

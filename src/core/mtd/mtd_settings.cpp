@@ -128,7 +128,7 @@ bool LoadSettings(const std::string& folder, MtdSettings* settings, std::string*
         } else if (key == "redirect_port") {
             char* end = nullptr;
             const long port = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end || port < 1 || port > 65535) {
+            if (value.empty() || *end || port < 0 || port > 65535) {
                 if (error) *error = path + ": redirect_port " + value + " is not a port";
                 return false;
             }
