@@ -18,13 +18,12 @@ const char* const kDeclaration =
     "When you submit this VAT information you are making a legal declaration that the "
     "information is true and complete. A false declaration can result in prosecution.";
 
-bool MtdSession::Open(std::string* error, const std::atomic<bool>* cancel) {
-    cancel_ = cancel;
+bool MtdSession::Open(std::string* error) {
     folder = ConfigFolder(error);
     if (folder.empty()) return false;
     if (!LoadSettings(folder, &settings, error)) return false;
     store = OpenSecretStore(folder);
-    http = std::make_unique<CurlTransport>(cancel);
+    http = std::make_unique<CurlTransport>(&cancel);
     std::string ignored; // a device ID that cannot be kept is made afresh next time
     context.deviceId = LoadOrCreateDeviceId(folder + "/device-id", &ignored);
     context.version = PL_VERSION;

@@ -19,16 +19,16 @@ struct MtdSession {
     FraudContext context;
     std::unique_ptr<MtdClient> client;
 
+    // Turned true, it stops the call or the sign-in under way (a window that closes).
+    std::atomic<bool> cancel{false};
+
     // Opens the session for the user's configuration; false (error set) when the folder or the
-    // settings cannot be read. cancel (when given) stops calls under way.
-    bool Open(std::string* error, const std::atomic<bool>* cancel = nullptr);
+    // settings cannot be read.
+    bool Open(std::string* error);
     // Makes the client again after the settings changed (and saves them).
     bool Apply(const MtdSettings& changed, std::string* error);
     // The client secret, kept in the secret store under the current settings.
     bool SetClientSecret(const std::string& secret, std::string* error);
-
-private:
-    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // A copy of the return for the Reports folder: "VAT_Return_YYYY-MM-DD_HHMMSS.json" (then "_2",
