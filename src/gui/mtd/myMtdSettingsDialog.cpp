@@ -41,8 +41,18 @@ myMtdSettingsDialog::myMtdSettingsDialog(wxWindow* parent, mtd::MtdSession& sess
     vrn_ = new wxTextCtrl(this, wxID_ANY, U(s.vrn));
     clientId_ = new wxTextCtrl(this, wxID_ANY, U(s.clientId), wxDefaultPosition, wxSize(320, -1));
     secret_ = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    secret_->SetHint("unchanged");
+    std::string kept, error;
+    const bool haveSecret =
+        session_.store->Get({"client-secret", s.ApiBase(), s.clientId}, &kept, &error) &&
+        !kept.empty();
+    secret_->SetHint(haveSecret ? "kept (type a new one to replace it)" : "not set");
     port_ = new wxTextCtrl(this, wxID_ANY, wxString::Format("%d", s.redirectPort));
+    environment_->SetName("environment");
+    address_->SetName("address");
+    vrn_->SetName("vrn");
+    clientId_->SetName("client-id");
+    secret_->SetName("client-secret");
+    port_->SetName("redirect-port");
     row("&HMRC:", environment_);
     row("&Address:", address_);
     row("&VAT registration number:", vrn_);

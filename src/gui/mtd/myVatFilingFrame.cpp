@@ -132,9 +132,11 @@ void myVatFilingFrame::Build() {
     top->Add(declaration_, 0, wxEXPAND | wxALL, 10);
 
     message_ = new wxStaticText(panel, wxID_ANY, "");
-    top->Add(message_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    // Room for a sentence of three lines, so the buttons never move or clip.
+    message_->SetMinSize(wxSize(-1, 3 * message_->GetCharHeight() + 4));
+    top->Add(message_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
-    receipt_ = new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxSize(-1, 150),
+    receipt_ = new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxSize(-1, 200),
                               wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     receipt_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE)));
     receipt_->Hide();
@@ -175,11 +177,8 @@ std::string myVatFilingFrame::PeriodText() const {
     return mtd::DisplayDate(handOff_.from) + " to " + mtd::DisplayDate(handOff_.to);
 }
 
-std::string myVatFilingFrame::Message() const {
-    return message_->GetLabel().utf8_string();
-}
-
 void myVatFilingFrame::Say(const std::string& text) {
+    said_ = text;
     message_->SetLabel(U(text));
     message_->Wrap(GetClientSize().x - 24);
     Layout();
@@ -366,6 +365,15 @@ void myVatFilingFrame::DoSubmit(bool afterSignIn) {
                 return;
             }
             filed_ = true;
+            // The period's obligation is fulfilled now.
+            for (long row = 0; row < obligations_->GetItemCount(); ++row) {
+                if (obligations_->GetItemText(row, 4).utf8_string() != receipt->periodKey)
+                    continue;
+                obligations_->SetItem(row, 3, "filed");
+                if (receipt->processingDate.size() >= 10)
+                    obligations_->SetItem(row, 5,
+                                          U(mtd::DisplayDate(receipt->processingDate.substr(0, 10))));
+            }
             receipt_->SetValue(U(mtd::ReceiptText(*receipt)));
             receipt_->Show();
             std::string error;

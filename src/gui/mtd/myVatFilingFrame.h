@@ -34,9 +34,11 @@ public:
 
     // For the tests and the screenshots: the state the user sees.
     bool Busy() const { return busy_; }
-    std::string Message() const;
+    // The last sentence shown (the label itself is wrapped to the window's width).
+    const std::string& Message() const { return said_; }
     wxCheckBox* Declaration() const { return declaration_; }
     wxButton* SubmitButton() const { return submit_; }
+    wxButton* SettingsButton() const { return settings_; }
     wxListCtrl* ObligationList() const { return obligations_; }
     wxTextCtrl* ReceiptView() const { return receipt_; }
     const std::string& ReceiptPath() const { return receiptPath_; }
@@ -61,6 +63,7 @@ private:
     std::string returnPath_;
     std::string receiptPath_;
 
+    std::string said_;
     std::vector<mtd::Obligation> list_;
     bool matched_ = false; // an obligation of exactly the period is listed
     bool filed_ = false;
