@@ -47,7 +47,8 @@ protected:
         ASSERT_TRUE(session.Open(&error)) << error;
         mtd::MtdSettings s;
         s.environment = standin::Url();
-        s.vrn = standin::UniqueVrn();
+        // The pictures show the same VRN every time (that run has a stand-in of its own).
+        s.vrn = std::getenv("PL_SHOTS_DIR") ? "123456789" : standin::UniqueVrn();
         s.clientId = "window-" + s.vrn + "-" + mtd::NewUuid().substr(0, 8);
         s.redirectPort = 0;
         ASSERT_TRUE(session.Apply(s, &error)) << error;
