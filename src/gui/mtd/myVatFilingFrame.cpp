@@ -254,9 +254,18 @@ void myVatFilingFrame::SignInThen(std::function<void()> next) {
             return client->SignIn(
                 [this](const std::string& address) {
                     if (Browser()) return Browser()(address);
-                    CallAfter([address] {
-                        if (!wxLaunchDefaultBrowser(U(address)))
-                            wxLogError("No browser could be started for HMRC's sign-in.");
+                    CallAfter([this, address] {
+                        bool opened;
+                        {
+                            wxLogNull quiet; // a failure is said in the window, not in a box
+                            opened = wxLaunchDefaultBrowser(U(address));
+                        }
+                        if (opened) return;
+                        Say("No browser could be started for HMRC's sign-in. Open the address "
+                            "below in a browser; this window waits for HMRC's answer.");
+                        receipt_->SetValue(U(address));
+                        receipt_->Show();
+                        Layout();
                     });
                     return true;
                 },
