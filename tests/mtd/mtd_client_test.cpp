@@ -12,9 +12,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -383,22 +380,10 @@ TEST_F(MtdClientTest, NoTokenOrSecretOutsideTheStore) {
     EXPECT_EQ(storeFiles, 1);
 }
 
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 TEST_F(MtdClientTest, NetworkDownAFailureAndALostAnswerStillFileOnce) {
     // Nothing listening: nothing can have reached HMRC.
     mtd::MtdSettings down = settings;
-    down.environment = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    down.environment = "http://127.0.0.1:" + std::to_string(standin::ClosedPort());
     std::string error;
     ASSERT_TRUE(store->Put({"client-secret", down.ApiBase(), down.clientId}, secret, &error));
     ASSERT_TRUE(store->Put({"tokens", down.ApiBase(), down.clientId},

@@ -61,13 +61,9 @@ std::string ListOf(const std::vector<std::string>& values) {
     return out;
 }
 
+// HMRC's key-value structure is the form encoding: keys and values encoded, "=" and "&" not.
 std::string KeyValues(const std::vector<std::pair<std::string, std::string>>& pairs) {
-    std::string out;
-    for (const auto& [k, v] : pairs) {
-        if (!out.empty()) out += '&';
-        out += PercentEncode(k) + "=" + PercentEncode(v);
-    }
-    return out;
+    return FormEncode(pairs);
 }
 
 std::string Number(double v) {

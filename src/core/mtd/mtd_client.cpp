@@ -154,22 +154,29 @@ Outcome MtdClient::SignIn(const std::function<bool(const std::string&)>& openBro
     if (redirect.cancelled) return Outcome::Fail(OutcomeKind::Cancelled, redirect.error);
     if (!redirect.error.empty()) return Outcome::Fail(OutcomeKind::Refused, redirect.error);
 
+    HttpResponse answer;
+    o = PostToken({{"grant_type", "authorization_code"},
+                   {"client_id", settings_.clientId},
+                   {"client_secret", secret},
+                   {"redirect_uri", request.redirectUri},
+                   {"code", redirect.code},
+                   {"code_verifier", verifier}},
+                  &answer);
+    if (!o.ok()) return o;
+    return SaveTokens(answer.body);
+}
+
+Outcome MtdClient::PostToken(const std::vector<std::pair<std::string, std::string>>& fields,
+                             HttpResponse* answer) {
     HttpRequest token;
     token.method = "POST";
     token.url = settings_.ApiBase() + "/oauth/token";
     token.timeoutSeconds = timeout_;
     token.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
                      {"Accept", "application/json"}};
-    token.body = FormEncode({{"grant_type", "authorization_code"},
-                             {"client_id", settings_.clientId},
-                             {"client_secret", secret},
-                             {"redirect_uri", request.redirectUri},
-                             {"code", redirect.code},
-                             {"code_verifier", verifier}});
-    const HttpResponse answer = http_.Send(token);
-    o = TokenOutcomeOf(answer);
-    if (!o.ok()) return o;
-    return SaveTokens(answer.body);
+    token.body = FormEncode(fields); // the parameters go in the body, never in the address
+    *answer = http_.Send(token);
+    return TokenOutcomeOf(*answer);
 }
 
 Outcome MtdClient::Refresh(const Tokens& old) {
@@ -177,18 +184,12 @@ Outcome MtdClient::Refresh(const Tokens& old) {
     std::string secret;
     Outcome o = ClientSecret(&secret);
     if (!o.ok()) return o;
-    HttpRequest token;
-    token.method = "POST";
-    token.url = settings_.ApiBase() + "/oauth/token";
-    token.timeoutSeconds = timeout_;
-    token.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
-                     {"Accept", "application/json"}};
-    token.body = FormEncode({{"grant_type", "refresh_token"},
-                             {"client_id", settings_.clientId},
-                             {"client_secret", secret},
-                             {"refresh_token", old.refresh}});
-    const HttpResponse answer = http_.Send(token);
-    o = TokenOutcomeOf(answer);
+    HttpResponse answer;
+    o = PostToken({{"grant_type", "refresh_token"},
+                   {"client_id", settings_.clientId},
+                   {"client_secret", secret},
+                   {"refresh_token", old.refresh}},
+                  &answer);
     if (o.kind == OutcomeKind::NeedSignIn) {
         // The refresh token is spent or the authority has ended: only a new sign-in helps.
         (void)SignOut();

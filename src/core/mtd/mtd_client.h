@@ -107,6 +107,9 @@ public:
 private:
     Outcome Access(std::string* token);
     Outcome Refresh(const Tokens& old);
+    // A call of HMRC's token endpoint with these form fields.
+    Outcome PostToken(const std::vector<std::pair<std::string, std::string>>& fields,
+                      HttpResponse* answer);
     Outcome ReadTokens(std::optional<Tokens>* tokens);
     Outcome SaveTokens(const std::string& answer);
     Outcome ClientSecret(std::string* secret);

@@ -39,33 +39,33 @@ public:
     }
 
     bool Put(const SecretKey& key, const std::string& value, std::string* error) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        nlohmann::json all;
-        if (!Read(&all, error)) return false;
-        nlohmann::json kept = nlohmann::json::array();
-        for (const auto& e : all["entries"])
-            if (!Matches(e, key)) kept.push_back(e);
-        kept.push_back({{"kind", key.kind}, {"api", key.api}, {"client", key.client},
-                        {"value", value}});
-        all["entries"] = kept;
-        return WritePrivateFile(path_, all.dump(2) + "\n", error);
+        return Change(key, &value, error);
     }
 
     bool Remove(const SecretKey& key, std::string* error) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        nlohmann::json all;
-        if (!Read(&all, error)) return false;
-        nlohmann::json kept = nlohmann::json::array();
-        for (const auto& e : all["entries"])
-            if (!Matches(e, key)) kept.push_back(e);
-        if (kept.size() == all["entries"].size()) return true;
-        all["entries"] = kept;
-        return WritePrivateFile(path_, all.dump(2) + "\n", error);
+        return Change(key, nullptr, error);
     }
 
     std::string Where() const override { return path_; }
 
 private:
+    // Replaces the entry of key by value, or removes it (value null); the whole file is
+    // written anew.
+    bool Change(const SecretKey& key, const std::string* value, std::string* error) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        nlohmann::json all;
+        if (!Read(&all, error)) return false;
+        nlohmann::json kept = nlohmann::json::array();
+        for (const auto& e : all["entries"])
+            if (!Matches(e, key)) kept.push_back(e);
+        if (!value && kept.size() == all["entries"].size()) return true;
+        if (value)
+            kept.push_back({{"kind", key.kind}, {"api", key.api}, {"client", key.client},
+                            {"value", *value}});
+        all["entries"] = kept;
+        return WritePrivateFile(path_, all.dump(2) + "\n", error);
+    }
+
     static bool Matches(const nlohmann::json& e, const SecretKey& key) {
         return e.value("kind", "") == key.kind && e.value("api", "") == key.api &&
                e.value("client", "") == key.client;

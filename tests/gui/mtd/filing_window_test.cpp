@@ -22,12 +22,9 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -265,16 +262,8 @@ TEST_F(FilingWindowTest, APeriodWithNoOpenObligationCannotBeSubmitted) {
 }
 
 TEST_F(FilingWindowTest, TheNetworkDownKeepsTheReturnAndFilesNothing) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
     mtd::MtdSettings down = session.settings;
-    down.environment = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    down.environment = "http://127.0.0.1:" + std::to_string(standin::ClosedPort());
     std::string error;
     ASSERT_TRUE(session.Apply(down, &error)) << error;
     ASSERT_TRUE(session.SetClientSecret("s", &error));
