@@ -130,7 +130,32 @@ double ParseAmount(const char* text) {
     return ParseAmount(std::string_view(text, std::strlen(text)));
 }
 
+namespace {
+
+// The form most files write, ours among them ("-1234.50"), read in one pass; nothing when the
+// text is anything else.
+std::optional<double> PlainAmount(std::string_view text, char point) {
+    const bool negative = !text.empty() && text.front() == '-';
+    Digits digits;
+    bool decimal = false;
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c))
+            digits.Add(static_cast<unsigned char>(c), decimal);
+        else if (c == point && !decimal)
+            decimal = true;
+        else
+            return std::nullopt;
+    }
+    if (digits.Count() == 0) return std::nullopt;
+    return digits.Value(negative);
+}
+
+} // namespace
+
 std::optional<double> ReadFileAmount(std::string_view text, bool decimalComma) {
+    const char point = decimalComma ? ',' : '.';
+    if (const std::optional<double> plain = PlainAmount(text, point)) return plain;
     text = TrimBlanks(text);
     const bool parenthesised = text.size() >= 2 && text.front() == '(' && text.back() == ')';
     if (parenthesised) text = text.substr(1, text.size() - 2);
@@ -150,7 +175,6 @@ std::optional<double> ReadFileAmount(std::string_view text, bool decimalComma) {
         }
     }
     if (parenthesised && haveSign) return std::nullopt;
-    const char point = decimalComma ? ',' : '.';
     const char thousands = decimalComma ? '.' : ',';
     Digits digits;
     const int leading = s.TakeDigits(digits, false);

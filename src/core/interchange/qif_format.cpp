@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -342,6 +343,13 @@ std::string_view WithoutByteOrderMark(std::string_view line) {
     return line;
 }
 
+// Printable ASCII: the text as the books keep it.
+bool IsPlainText(std::string_view text) {
+    for (const char c : text)
+        if (c < ' ' || c > '~') return false;
+    return true;
+}
+
 RecordNode* LiveAccount(RecordNode* node) {
     return node && node->image.type() == REC_ACCOUNT ? node : nullptr;
 }
@@ -384,9 +392,7 @@ public:
             } else if (count_ == kMaxDataLines) {
                 reader_.ReportLineError("Too Many data lines in section");
             } else {
-                texts_[count_].assign(line);
-                lineNumbers_[count_] = reader_.LineNumber();
-                ++count_;
+                Collect(line);
             }
         }
         // The last record counts without its "^".
@@ -499,16 +505,20 @@ private:
         return skipped.size() - 1;
     }
 
+    // The reader's line lasts until the next one: the record keeps a copy.
+    void Collect(std::string_view line) {
+        char* copy = recordText_.data() + recordUsed_;
+        std::memcpy(copy, line.data(), line.size());
+        recordUsed_ += line.size();
+        lines_[count_++] = {static_cast<unsigned char>(line[0]),
+                            std::string_view(copy + 1, line.size() - 1), reader_.LineNumber()};
+    }
+
     void EndOpenRecord() {
         if (count_ > 0 || (mode_ == Mode::Skip && skippedLines_)) EndRecord();
     }
 
     void EndRecord() {
-        for (std::size_t i = 0; i < count_; ++i) {
-            const std::string& t = texts_[i];
-            lines_[i] = {static_cast<unsigned char>(t[0]), std::string_view(t).substr(1),
-                         lineNumbers_[i]};
-        }
         switch (mode_) {
         case Mode::Categories:
             Category();
@@ -538,6 +548,7 @@ private:
             break;
         }
         count_ = 0;
+        recordUsed_ = 0;
         skippedLines_ = false;
     }
 
@@ -546,6 +557,7 @@ private:
     // A text as stored in a field of n characters; a text that loses characters to the cut or
     // to the narrowing is counted once.
     std::string Stored(std::string_view text, std::size_t n) {
+        if (text.size() <= n && IsPlainText(text)) return std::string(text);
         std::string s = TextForBooks(text);
         bool changed = s.size() > n;
         for (std::size_t i = 0; i < text.size() && !changed; ++i)
@@ -964,8 +976,8 @@ private:
     bool skippedLines_ = false;
     QifImportResult result_;
     std::unordered_set<std::string> shortened_;
-    std::array<std::string, kMaxDataLines> texts_;
-    std::array<int, kMaxDataLines> lineNumbers_{};
+    std::array<char, kMaxDataLines * LineReader::kMaxLine> recordText_;
+    std::size_t recordUsed_ = 0;
     std::array<DataLine, kMaxDataLines> lines_{};
     std::array<double, kMaxDataLines> splitAmounts_{};
     std::size_t count_ = 0;
