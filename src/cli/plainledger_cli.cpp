@@ -43,8 +43,8 @@ struct Command {
     bool fileArgument; // the argument names a file, relative to where the tool was started
     std::vector<std::string> options;
     std::vector<std::string> switches; // options that take no value
-    const char* summary; // its lines under "Commands:" in the main help
-    const char* help;    // COMMAND --help
+    const char* summary;               // its lines under "Commands:" in the main help
+    const char* help;                  // COMMAND --help
     int (*run)(Session&);
 };
 

@@ -214,8 +214,7 @@ TEST_F(CliTest, ImportQifSaysWhatItKeptAndFailsWhenNothing) {
     std::ofstream(home_ + "/comma.qif")
         << "!Type:Bank\nD25/03/2024\nT-12,50\n^\nD26/03/2024\nT1.234,56\n^\n";
     std::ofstream(home_ + "/skipped.qif") << "!Type:Memorised\nD01/01'24\nT5\n^\n";
-    std::ofstream(home_ + "/mixed.qif")
-        << "!Type:Bank\nD3/5/24\nT-1\n^\nD3/32/24\nT-2\n^\n";
+    std::ofstream(home_ + "/mixed.qif") << "!Type:Bank\nD3/5/24\nT-1\n^\nD3/32/24\nT-2\n^\n";
     std::ofstream(home_ + "/cats.qif") << "!Type:Cat\nNWages\nI\n^\n";
     struct Case {
         const char* args;

@@ -110,6 +110,15 @@ TEST(QifBankFiles, EachCaseIsStoredRightOrRefusedAndSaid) {
           "2024-03- 5|Bank|+4.00|Undefined|Undefined||0.00",
           "2024-03- 6|Bank|+6.00|Undefined|Undefined||0.00"},
          "Imported 7 transactions.\nDates read month first, as the file's dates show."},
+        {"month names, any case, with the day before or after them",
+         "!Type:Bank\nD20/Jun/2016\nT1\n^\nDJune 21, 2016\nT2\n^\nD 1-SEP-08\nT3\n^\n"
+         "D1 Sept 08\nT4\n^\nDJun/Jul/16\nT5\n^\n",
+         kIntoBank,
+         {"2008-09- 1|Bank|+3.00|Undefined|Undefined||0.00",
+          "2016-06-20|Bank|+1.00|Undefined|Undefined||0.00",
+          "2016-06-21|Bank|+2.00|Undefined|Undefined||0.00"},
+         "Imported 3 transactions.\n"
+         "Refused 2 transactions whose date or amount could not be read (lines 11 and 14)."},
         {"no date, an unreadable one, one before 1970: refused, never blank or today",
          "!Type:Bank\nD13/13/24\nT1\n^\nDyesterday\nT2\n^\nD\nT3\n^\nT4\n^\nD01/02/1965\nT5\n^\n"
          "D02/30/24\nT6\n^\nD3/5/24\nT7\n^\n",
@@ -265,9 +274,8 @@ TEST(QifBankFiles, ErrorsStopTheReading) {
     QifImportResult result;
     EXPECT_NE(b.Import("!Type:Bank\nD3/5/24\nT1\n^\n", {"Savings"}, &result), 0);
     EXPECT_EQ(b.port.LastStatus(), "Error, no account named \"Savings\"");
-    EXPECT_NE(b.Import("!Type:Bank\nD3/5/24\nT1\n^\n!Nonsense\nD3/6/24\nT2\n^\n", kIntoBank,
-                       &result),
-              0);
+    EXPECT_NE(
+        b.Import("!Type:Bank\nD3/5/24\nT1\n^\n!Nonsense\nD3/6/24\nT2\n^\n", kIntoBank, &result), 0);
     EXPECT_EQ(b.port.LastStatus(), "Error, Line 5, Unrecognised Command");
     EXPECT_EQ(result.transactions, 1);
     EXPECT_EQ(b.books.data.transactions.Size(), 1u);

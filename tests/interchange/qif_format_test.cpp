@@ -164,8 +164,7 @@ TEST_F(QifFormat, OurOwnExportReadsBackToTheSameBytes) {
     std::string expected = ReadWholeFile(first);
     const std::string noPayee = "U-50.00\nMTo savings\n";
     ASSERT_NE(expected.find(noPayee), std::string::npos);
-    expected.replace(expected.find(noPayee), noPayee.size(),
-                     "U-50.00\nPUndefined\nMTo savings\n");
+    expected.replace(expected.find(noPayee), noPayee.size(), "U-50.00\nPUndefined\nMTo savings\n");
     EXPECT_EQ(ReadWholeFile(second), expected);
     EXPECT_EQ(port.LastStatus(), "Imported 4 transactions, 1 regular transaction and 9 new "
                                  "accounts, categories, names or VAT rates.\n"

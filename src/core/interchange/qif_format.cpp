@@ -230,21 +230,21 @@ struct HeaderKeyword {
     Mode mode;
 };
 constexpr HeaderKeyword kHeaders[] = {
-    {"Type:Cat", Mode::Categories},        {"Option:AutoSwitch", Mode::AccountList},
-    {"Account", Mode::AccountHeader},      {"Clear:AutoSwitch", Mode::None},
-    {"Type:Payee", Mode::Payees},          {"Type:VatRate", Mode::VatRates},
-    {"Type:Bank", Mode::Transactions},     {"Type:Cash", Mode::Transactions},
-    {"Type:Expense", Mode::Transactions},  {"Type:CIS", Mode::Transactions},
-    {"Type:Salary", Mode::Transactions},   {"Type:CCard", Mode::Transactions},
-    {"Type:Oth A", Mode::Transactions},    {"Type:Oth L", Mode::Transactions},
+    {"Type:Cat", Mode::Categories},       {"Option:AutoSwitch", Mode::AccountList},
+    {"Account", Mode::AccountHeader},     {"Clear:AutoSwitch", Mode::None},
+    {"Type:Payee", Mode::Payees},         {"Type:VatRate", Mode::VatRates},
+    {"Type:Bank", Mode::Transactions},    {"Type:Cash", Mode::Transactions},
+    {"Type:Expense", Mode::Transactions}, {"Type:CIS", Mode::Transactions},
+    {"Type:Salary", Mode::Transactions},  {"Type:CCard", Mode::Transactions},
+    {"Type:Oth A", Mode::Transactions},   {"Type:Oth L", Mode::Transactions},
     {"Type:Regular", Mode::Regulars},
 };
 
 enum class HeaderKind {
     Known,
-    Section,   // any other "!Type:": its records are skipped
-    Option,    // any other "!Option:" or "!Clear:": selects nothing
-    Unknown    // not a header: stops the reading
+    Section, // any other "!Type:": its records are skipped
+    Option,  // any other "!Option:" or "!Clear:": selects nothing
+    Unknown  // not a header: stops the reading
 };
 
 struct Header {
@@ -266,32 +266,58 @@ bool HoldsDates(Mode mode) {
     return mode == Mode::Transactions || mode == Mode::Regulars;
 }
 
-// The three numbers of a date as these files write it: "03/ 5'24", "5/3/2024", "12/25' 5",
-// "01.09.08", "2024-03-05". Day and month are in first and second, in the file's order, or
-// month and day when the year comes first.
+// The three parts of a date as these files write it: "03/ 5'24", "5/3/2024", "12/25' 5",
+// "01.09.08", "2024-03-05", "20/Jun/2016", "Jun 20, 2016". Day and month are in first and
+// second in the file's order, or, where the year comes first or the month is named, month and
+// day (fixedOrder).
 struct FileDate {
     int32_t year = 0;
     int32_t first = 0;
     int32_t second = 0;
-    bool yearFirst = false;
+    bool fixedOrder = false;
 };
 
 bool IsDateSeparator(char c) {
-    return c == '/' || c == '\'' || c == '-' || c == '.' || static_cast<unsigned char>(c) <= ' ';
+    return c == '/' || c == '\'' || c == '-' || c == '.' || c == ',' ||
+           static_cast<unsigned char>(c) <= ' ';
+}
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "Jun" or "June", any case; 0 for anything else.
+int32_t MonthNamed(std::string_view word) {
+    for (int32_t m = 1; m <= 12; ++m)
+        if (EqualsIgnoreCase(word, kem_month_abbrev[m]) ||
+            EqualsIgnoreCase(word, kem_month_names[m]))
+            return m;
+    return 0;
 }
 
 // False when the text is not three numbers of 1 or 2 digits with a year of 1, 2 or 4 digits
-// (4 digits when it comes first).
+// (4 digits when it comes first), or day, month name and year with the name first or second.
 bool SplitDate(std::string_view text, FileDate& date) {
     int32_t value[3] = {};
     std::size_t width[3] = {};
     std::size_t fields = 0;
+    std::size_t named = 3; // the field holding a month name
     for (std::size_t i = 0; i < text.size();) {
         if (IsDateSeparator(text[i])) {
             ++i;
             continue;
         }
-        if (text[i] < '0' || text[i] > '9' || fields == 3) return false;
+        if (fields == 3) return false;
+        if (IsLetter(text[i])) {
+            const std::size_t start = i;
+            while (i < text.size() && IsLetter(text[i]))
+                ++i;
+            value[fields] = MonthNamed(text.substr(start, i - start));
+            if (value[fields] == 0 || named != 3 || fields == 2) return false;
+            named = fields++;
+            continue;
+        }
+        if (text[i] < '0' || text[i] > '9') return false;
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
             if (++width[fields] > 4) return false;
             value[fields] = value[fields] * 10 + (text[i] - '0');
@@ -299,8 +325,7 @@ bool SplitDate(std::string_view text, FileDate& date) {
         ++fields;
     }
     if (fields != 3) return false;
-    date.yearFirst = width[0] == 4;
-    if (date.yearFirst) {
+    if (width[0] == 4 && named == 3) {
         if (width[1] > 2 || width[2] > 2) return false;
         date = {value[0], value[1], value[2], true};
         return true;
@@ -309,13 +334,18 @@ bool SplitDate(std::string_view text, FileDate& date) {
     // Two-digit years as our own export writes them: 70 to 99 the last century.
     int32_t year = value[2];
     if (width[2] <= 2) year += year < 70 ? 2000 : 1900;
-    date = {year, value[0], value[1], false};
+    if (named == 0)
+        date = {year, value[0], value[1], true};
+    else if (named == 1)
+        date = {year, value[1], value[0], true};
+    else
+        date = {year, value[0], value[1], false};
     return true;
 }
 
 // The order a date shows: a first number above 12 is a day, and so is a second one.
 QifDateOrder OrderShown(const FileDate& d) {
-    if (d.yearFirst) return QifDateOrder::Auto;
+    if (d.fixedOrder) return QifDateOrder::Auto;
     if (d.first > 12 && d.first <= 31 && d.second <= 12) return QifDateOrder::DayFirst;
     if (d.second > 12 && d.second <= 31 && d.first <= 12) return QifDateOrder::MonthFirst;
     return QifDateOrder::Auto;
@@ -324,7 +354,7 @@ QifDateOrder OrderShown(const FileDate& d) {
 enum class DateReading { Ok, Unreadable, TooEarly };
 
 DateReading DayOf(const FileDate& d, QifDateOrder order, int32_t& day) {
-    const bool dayFirst = !d.yearFirst && order == QifDateOrder::DayFirst;
+    const bool dayFirst = !d.fixedOrder && order == QifDateOrder::DayFirst;
     const int32_t month = dayFirst ? d.second : d.first;
     const int32_t mday = dayFirst ? d.first : d.second;
     if (month < 1 || month > 12 || mday < 1 || mday > kem_days_in_month(d.year, month))
@@ -366,12 +396,11 @@ public:
     QifReader(DataSet& data, LineReader& reader, const QifImportOptions& options)
         : data_(data), reader_(reader), decimalComma_(options.decimalComma) {
         if (!options.account.empty())
-            account_ =
-                LiveAccount(data_.accounts.Find(StoredText(options.account, kNameWidth)));
+            account_ = LiveAccount(data_.accounts.Find(StoredText(options.account, kNameWidth)));
         const bool given = options.dateOrder != QifDateOrder::Auto;
         result_.dateOrder = given ? options.dateOrder : QifDateOrder::MonthFirst;
-        result_.orderSource = given ? QifImportResult::OrderSource::Given
-                                    : QifImportResult::OrderSource::Default;
+        result_.orderSource =
+            given ? QifImportResult::OrderSource::Given : QifImportResult::OrderSource::Default;
     }
 
     QifImportResult Run() {
@@ -766,11 +795,12 @@ private:
             Refuse(line ? line->line : RecordLine());
             return false;
         }
-        result_.sawDates = true;
         FileDate date;
-        const DateReading reading = SplitDate(line->value, date)
-                                        ? DayOf(date, result_.dateOrder, day)
-                                        : DateReading::Unreadable;
+        const bool split = SplitDate(line->value, date);
+        // The order is worth saying where it mattered.
+        result_.sawDates = result_.sawDates || (split && !date.fixedOrder);
+        const DateReading reading =
+            split ? DayOf(date, result_.dateOrder, day) : DateReading::Unreadable;
         if (reading == DateReading::Ok) return true;
         if (reading == DateReading::TooEarly) ++result_.tooEarly;
         Refuse(line->line);
@@ -815,8 +845,7 @@ private:
         for (std::size_t i = 0; i < count_; ++i) {
             const DataLine& l = lines_[i];
             inSplits = inSplits || l.code == 'S';
-            if ((l.code == '$' || l.code == 0xA3) && inSplits &&
-                !ReadAmount(&l, splitAmounts_[i]))
+            if ((l.code == '$' || l.code == 0xA3) && inSplits && !ReadAmount(&l, splitAmounts_[i]))
                 return;
         }
         if (account_ == nullptr) account_ = MakeNewAccount();
@@ -1083,8 +1112,7 @@ std::string QifImportMessage(const QifImportResult& r) {
                         " of accounts that are not in the books.");
     for (const QifSkippedSection& s : r.skipped)
         lines.push_back(s.records > 0 ? "Skipped " + Count(s.records, "record", "records") +
-                                            " under " + s.header +
-                                            ": the books cannot hold them."
+                                            " under " + s.header + ": the books cannot hold them."
                                       : "Ignored the header " + s.header + ".");
     if (r.splitsMerged > 0)
         lines.push_back(Count(r.splitsMerged, "transaction", "transactions") +
@@ -1106,8 +1134,7 @@ int32_t ImportQif(Books& books, const std::string& path, const QifImportOptions&
                   QifImportResult* result) {
     if (result) *result = {};
     if (!options.account.empty() &&
-        LiveAccount(books.data.accounts.Find(StoredText(options.account, kNameWidth))) ==
-            nullptr) {
+        LiveAccount(books.data.accounts.Find(StoredText(options.account, kNameWidth))) == nullptr) {
         books.port.ShowStatus("Error, no account named \"" + options.account + "\"");
         return KEM_S_INVALID_CALL;
     }

@@ -49,14 +49,15 @@ struct QifImportResult {
     // line numbers of the first kLinesShown of them.
     int refused = 0;
     std::vector<int> refusedLines;
-    int tooEarly = 0;     // of the refused: dated before 2 January 1970
-    int commaAmounts = 0; // of the refused: amounts that a decimal comma would read
+    int tooEarly = 0;       // of the refused: dated before 2 January 1970
+    int commaAmounts = 0;   // of the refused: amounts that a decimal comma would read
     int withoutAccount = 0; // before any "!Account" header, and no account given
     int unknownAccount = 0; // under an "!Account" header naming no account that can take them
-    std::vector<std::string> accountsMade; // named by "!Account" headers, made for their transactions
+    std::vector<std::string>
+        accountsMade; // named by "!Account" headers, made for their transactions
     QifDateOrder dateOrder = QifDateOrder::MonthFirst; // the order the dates were read in
     enum class OrderSource { Given, FromDates, Default } orderSource = OrderSource::Default;
-    bool sawDates = false;
+    bool sawDates = false; // dates were read whose order mattered
     std::vector<QifSkippedSection> skipped;
     int splitsMerged = 0; // transactions whose split lines the books could not keep apart
     int shortened = 0;    // names and memos cut to their field or narrowed to ASCII
