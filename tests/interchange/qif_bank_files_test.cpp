@@ -226,10 +226,10 @@ TEST(QifBankFiles, EachCaseIsStoredRightOrRefusedAndSaid) {
     }
 }
 
-TEST(QifBankFiles, CategoriesKeepTheirTypeWithATaxLineAndNoNameIsMadeEmpty) {
+TEST(QifBankFiles, CategoriesKeepTheirTypeWithATaxLineAndNothingIsMadeWithoutAName) {
     SmallBooks b;
-    ASSERT_EQ(b.Import("!Type:Cat\nNWages\nI\nR460\n^\nNRent\nE\nR\n^\n!Type:Bank\nD3/5/24\nT1\n"
-                       "L\nP\n^\n",
+    ASSERT_EQ(b.Import("!Type:Cat\nNWages\nI\nR460\n^\nNRent\nE\nR\n^\nDNo name\n^\n^\n"
+                       "!Type:Payee\nN\n^\n!Type:Bank\nD3/5/24\nT1\nL\nP\n^\n",
                        kIntoBank),
               0);
     EXPECT_EQ(Describe(b.books.data.categories.Find("Wages")), "Wages||1|0|");

@@ -247,13 +247,13 @@ enum class HeaderKind {
     Unknown  // not a header: stops the reading
 };
 
-struct Header {
+struct HeaderMatch {
     HeaderKind kind;
     Mode mode;
 };
 
 // h is the line without its "!".
-Header ClassifyHeader(std::string_view h) {
+HeaderMatch ClassifyHeader(std::string_view h) {
     for (const HeaderKeyword& k : kHeaders)
         if (StartsWithIgnoringCase(h, k.keyword)) return {HeaderKind::Known, k.mode};
     if (StartsWithIgnoringCase(h, "Type:")) return {HeaderKind::Section, Mode::Skip};
@@ -447,7 +447,7 @@ private:
         std::string_view line;
         while (NextLine(line)) {
             if (line[0] == '!') {
-                const ::Header h = ClassifyHeader(line.substr(1));
+                const HeaderMatch h = ClassifyHeader(line.substr(1));
                 if (h.kind == HeaderKind::Unknown) break;
                 if (h.kind != HeaderKind::Option) dated = HoldsDates(h.mode);
                 continue;
@@ -489,7 +489,7 @@ private:
         // A record that a header follows without its "^" ends there.
         EndOpenRecord();
         AddMissingBuiltInRates();
-        const ::Header h = ClassifyHeader(line.substr(1));
+        const HeaderMatch h = ClassifyHeader(line.substr(1));
         switch (h.kind) {
         case HeaderKind::Unknown:
             reader_.ReportLineError("Unrecognised Command");
@@ -597,8 +597,10 @@ private:
         return s;
     }
 
-    // Counts the record when its list did not hold its name yet.
-    void Insert(RecordList& list, const RecordImage& img) {
+    // Counts the record when its list did not hold its name yet; a record without a name is
+    // nothing the books can use.
+    void Insert(RecordList& list, const RecordImage& img, const char* name = nullptr) {
+        if (name != nullptr && name[0] == '\0') return;
         const std::size_t before = list.Size();
         list.InsertAlphabetically(img);
         if (list.Size() > before) ++result_.records;
@@ -635,7 +637,7 @@ private:
                 break;
             }
         }
-        if (!skip) Insert(data_.categories, img);
+        if (!skip) Insert(data_.categories, img, c.Name);
     }
 
     void Account() {
@@ -650,7 +652,7 @@ private:
             else if (l.code == 'T')
                 SetAccountKind(a, l.value);
         }
-        Insert(data_.accounts, img);
+        Insert(data_.accounts, img, a.Name);
     }
 
     // The account of the transactions that follow; one the books lack is made with their
@@ -708,7 +710,7 @@ private:
             else if (l.code == 'E')
                 p.ECCustomer = 1;
         }
-        Insert(data_.payees, img);
+        Insert(data_.payees, img, p.Name);
     }
 
     void VatRate() {
