@@ -53,8 +53,8 @@ struct QifImportResult {
     int commaAmounts = 0;   // of the refused: amounts that a decimal comma would read
     int withoutAccount = 0; // before any "!Account" header, and no account given
     int unknownAccount = 0; // under an "!Account" header naming no account that can take them
-    std::vector<std::string>
-        accountsMade; // named by "!Account" headers, made for their transactions
+    // Named by "!Account" headers and made for their transactions.
+    std::vector<std::string> accountsMade;
     QifDateOrder dateOrder = QifDateOrder::MonthFirst; // the order the dates were read in
     enum class OrderSource { Given, FromDates, Default } orderSource = OrderSource::Default;
     bool sawDates = false; // dates were read whose order mattered
@@ -62,7 +62,6 @@ struct QifImportResult {
     int splitsMerged = 0; // transactions whose split lines the books could not keep apart
     int shortened = 0;    // names and memos cut to their field or narrowed to ASCII
 
-    int Dropped() const { return withoutAccount + unknownAccount; }
     bool Nothing() const { return transactions + regulars + records == 0; }
 };
 
