@@ -10,6 +10,7 @@
 #include "core/ledger/ledger.h"
 #include "core/reports/report.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/data_folder.h"
 #include "core/runtime/platform/os_file.h"
 #include "core/runtime/record_file.h"
 
@@ -53,8 +54,10 @@ const Command* FindCommand(const std::string& name);
 const char* const kMainHelpHead =
     "Usage: plainledger-cli [--home DIR] [--yes] COMMAND [ARGS]\n"
     "\n"
-    "Works on the books in a program folder (the folder holding Database, Backup and Reports;\n"
-    "the folder of this program unless --home DIR is given).\n"
+    "Works on the books in a program folder (the folder holding Database, Backup and Reports):\n"
+    "DIR when --home DIR is given, else the folder of this program when it can be written,\n"
+    "else $XDG_DATA_HOME/plainledger (~/.local/share/plainledger), where the desktop program\n"
+    "keeps them too.\n"
     "\n"
     "Commands:\n";
 const char* const kMainHelpTail =
@@ -732,7 +735,7 @@ int main(int argc, char** argv) {
     if (auto out = inv.options.find("--out"); out != inv.options.end())
         out->second = std::filesystem::absolute(out->second, ec).string();
 
-    std::string home = inv.homeGiven ? inv.home : kem_program_folder();
+    std::string home = inv.homeGiven ? inv.home : kem_data_folder();
     if (home.size() > 1 && home.back() == '/') home.pop_back();
     if (inv.homeGiven) {
         std::filesystem::create_directories(home, ec);
