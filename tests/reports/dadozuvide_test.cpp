@@ -2,6 +2,7 @@
 #include "report_fixture.h"
 
 #include "core/runtime/status.h"
+#include "support/temp_folder.h"
 
 #include <ctime>
 #include <set>
@@ -75,6 +76,18 @@ TEST_F(VatSubmitTest, ThePeriodFollowsTheBoxes) {
     EXPECT_EQ(ReadFile(files[0]), kReturn);
     EXPECT_NE(run.err.find("mtd submit --from 2024-01-01 --to 2024-03-31"), std::string::npos)
         << run.err;
+}
+
+// An installed program: DADOzuvide beside the executable, the books in the user's data folder.
+TEST_F(VatSubmitTest, StartedFromTheExecutablesFolderInTheProgramFolder) {
+    TempFolder bin;
+    std::filesystem::copy_file(PL_DADOZUVIDE, bin / "DADOzuvide");
+    Report report(data, port, folder, bin.Path());
+    int exitStatus = -1;
+    EXPECT_EQ(report.OnVatSubmit(&exitStatus), 0);
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(JsonFiles(ReportsFolder()).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(bin / "Reports"));
 }
 
 TEST_F(VatSubmitTest, MissingProgramIsReported) {
