@@ -50,12 +50,8 @@ struct Command {
     int (*run)(Session&);
 };
 
-// Options that take no value, and how many optional arguments may follow the required ones:
-// only "mtd" has them (its subcommands).
-const std::vector<std::string>& FlagsOf(const Command& c) {
-    static const std::vector<std::string> none;
-    return std::string(c.name) == "mtd" ? cli::MtdFlags() : none;
-}
+// How many optional arguments may follow the required ones: only "mtd" has one (the period key
+// of "mtd return").
 std::size_t MoreArgumentsOf(const Command& c) {
     return std::string(c.name) == "mtd" ? 1 : 0;
 }
@@ -119,11 +115,6 @@ std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv
             inv.help = true;
         } else if (name == "--yes") {
             inv.yes = true;
-        } else if (inv.command && std::find(FlagsOf(*inv.command).begin(),
-                                            FlagsOf(*inv.command).end(),
-                                            name) != FlagsOf(*inv.command).end()) {
-            if (inlineValue) return name + " takes no value";
-            inv.options[name] = "";
         } else if (name == "--home" || (!name.empty() && name[0] == '-' && name.size() > 1)) {
             if (name != "--home") {
                 if (!inv.command) return "unknown option " + name;
@@ -743,7 +734,8 @@ const Command kCommands[] = {
      "Prints one tab-separated line per record; --account limits transactions to one\n"
      "account.\n",
      RunList},
-    {"mtd", 1, false, cli::MtdOptions(), cli::kMtdSummary, cli::kMtdHelp, RunMtdCommand},
+    {"mtd", 1, false, cli::MtdOptions(), cli::MtdFlags(), cli::kMtdSummary, cli::kMtdHelp,
+     RunMtdCommand},
 };
 
 const Command* FindCommand(const std::string& name) {
