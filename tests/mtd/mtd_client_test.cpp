@@ -345,7 +345,8 @@ TEST_F(MtdClientTest, EveryFraudHeaderPassesTheCheck) {
     // Every call of the API carried headers that pass.
     std::vector<mtd::Obligation> all;
     ASSERT_TRUE(client->Obligations("2024-01-01", "2024-03-31", "", &all).ok());
-    for (const auto& check : Stats()["vrn"]["fraudHeaderChecks"])
+    const nlohmann::json stats = Stats();
+    for (const auto& check : stats["vrn"]["fraudHeaderChecks"])
         EXPECT_NE(check, "INVALID_HEADERS");
 }
 
