@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/database/database.h"
+#include "core/model/book_changes.h"
 #include "core/model/data_set.h"
 #include "core/model/user_port.h"
 
@@ -15,6 +16,8 @@ struct Books {
     DataSet data;
     t_Database db;
     std::string programFolder;
+    // Every change to the records is announced here (ledger operations, imports, restores).
+    ChangeChannel changes;
 
     std::string DatabaseFolder() const { return programFolder + "/Database"; }
     std::string BackupFolder() const { return programFolder + "/Backup"; }

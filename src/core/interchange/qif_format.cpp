@@ -667,7 +667,7 @@ int32_t ImportQif(Books& books, const std::string& path, const QifImportOptions&
     const QifImportCounts read = ReadQif(books.data, reader, options);
     reader.Close();
     books.port.MarkUnsaved();
-    books.port.RefreshDisplay();
+    books.changes.Announce(Change::Many());
     if (counts) *counts = read;
     if (reader.ErrorStatus() != 0) return reader.ErrorStatus();
     // Dropped transactions are said, so that a statement of one account read without naming

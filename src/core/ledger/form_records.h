@@ -178,10 +178,11 @@ struct VatRateFields {
 VatRateFields VatRateFieldsOf(const RecordNode* shown);
 RecordImage VatRateImage(const VatRateFields& fields, const RecordNode* shown);
 
-// An empty VAT-rate list gets the built-in rates (in memory, marked unsaved) before a form
-// offers or adds rates. True when it made them.
+// An empty VAT-rate list gets the built-in rates, kept as the program's own records are
+// (KeepMadeRecords), when a form commits a category or a rate. True when it made them.
 bool EnsureVatRates(Books& books);
-// The "Default VAT Rate : " choice: every VAT rate's display name.
+// The "Default VAT Rate : " choice: every VAT rate's display name (the built-in ones while the
+// books have none).
 std::vector<std::string> VatRateChoices(const DataSet& data);
 // The "DefaultCategory : " choice: live Income and Expense categories, in list order.
 std::vector<std::string> PayeeCategoryChoices(const DataSet& data);
