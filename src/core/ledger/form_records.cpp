@@ -238,6 +238,33 @@ Target RememberFormOf(const RecordNode* record) {
     return {Family::Regular, KIND_REMEMBER};
 }
 
+Target FormOfKind(int32_t kind) {
+    switch (kind) {
+    case KIND_IMPORT_QIF:
+    case KIND_EXPORT_QIF:
+    case KIND_RESTORE_FIX:
+    case KIND_BACKUP_FIX:
+        return {Family::File, kind};
+    case KIND_ARCHIVE:
+        return {Family::Archive, kind};
+    case KIND_TRANSFER:
+        return {Family::Transfer, kind};
+    case KIND_RECONCILE:
+        return {Family::Reconcile, kind};
+    case KIND_FILTER:
+        return {Family::Filter, kind};
+    case KIND_CASHFLOW_REPORT:
+    case KIND_VAT_SUMMARY_REPORT:
+    case KIND_VAT_DETAIL_REPORT:
+    case KIND_TRANSACTION_REPORT:
+        return {Family::Report, kind};
+    case KIND_PROPERTIES:
+        return {Family::Properties, kind};
+    default:
+        return {};
+    }
+}
+
 std::string Caption(Family family, int32_t kind) {
     switch (family) {
     case Family::Account:

@@ -96,7 +96,22 @@ int32_t NewCommandOf(int32_t list);
 
 // ---- which form a command opens ----------------------------------------------------------------
 
-enum class Family { None, Account, Category, Payee, VatRate, Transaction, Regular, Filter };
+enum class Family {
+    None,
+    Account,
+    Category,
+    Payee,
+    VatRate,
+    Transaction,
+    Regular,
+    Filter,
+    File,       // import and export: kinds 2 to 5
+    Archive,    // 7
+    Transfer,   // 17
+    Reconcile,  // 18
+    Report,     // the set-ups, 36 to 39
+    Properties, // 5014
+};
 struct Target {
     Family family = Family::None;
     int32_t kind = 0;
@@ -107,6 +122,8 @@ Target DeleteFormOf(const RecordNode* record);
 Target MergeFormOf(const RecordNode* record);
 Target MoveFormOf(const RecordNode* record);
 Target RememberFormOf(const RecordNode* record);
+// The form of a kind that shows no record (the menus' forms and the filter); None otherwise.
+Target FormOfKind(int32_t kind);
 
 // The caption of a master-data form in a mode.
 std::string Caption(Family family, int32_t kind);

@@ -124,17 +124,21 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue) {
 }
 
 bool ShutdownBooks(Books& books, bool reportFailure) {
-    (void)books.db.SaveHeader(books.data.options);
+    const auto report = [&](const std::string& message) {
+        if (reportFailure)
+            books.port.ShowError(message);
+        else
+            kem_trace(KEM_FAC_APP, message.c_str());
+    };
+    // The settings of the run (window size, column widths, report periods) live in the header;
+    // a failed write has said so already.
+    const bool headerSaved = books.db.SaveHeader(books.data.options);
     books.db.Close();
     std::string why;
     if (!books.data.options.AutoBackupOnExit ||
         Database::DoBackup(books.db, books.BackupFolder(), &why))
-        return true;
-    const std::string message = "Failed to back up DATABASE FILE (" + why + ")";
-    if (reportFailure)
-        books.port.ShowError(message);
-    else
-        kem_trace(KEM_FAC_APP, message.c_str());
+        return headerSaved;
+    report("Failed to back up DATABASE FILE (" + why + ")");
     return false;
 }
 

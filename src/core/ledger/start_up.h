@@ -33,7 +33,8 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue = t
 
 // At exit: the settings are written to the header, the file is closed and, when
 // AutoBackupOnExit is set, a dated copy is left in the Backup folder.
-// False when the dated backup was wanted and could not be made; the port says why when
+// False when the header could not be written or the dated backup was wanted and could not be
+// made; the port says why when
 // reportFailure is set (the windows are gone by then, so the program only traces it).
 bool ShutdownBooks(Books& books, bool reportFailure = true);
 
