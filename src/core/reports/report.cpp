@@ -340,14 +340,27 @@ int32_t Report::OnMenuSaveExcel() {
     return Rebuild(TransactionsView, TransactionsExcel, VatDetailView, VatDetailExcel);
 }
 
+int32_t Report::Run(ReportMode mode) {
+    switch (mode) {
+    case CashflowView:
+        return DoReportCashflowSummary();
+    case TransactionsView:
+    case TransactionsTab:
+    case TransactionsExcel:
+        return DoReportTransaction(mode);
+    case VatSummaryView:
+    case VatSummaryTab:
+        return DoVATSummaryReport(mode);
+    default:
+        return DoVATDetailReport(mode);
+    }
+}
+
 int32_t Report::Rebuild(ReportMode shown1, ReportMode as1, ReportMode shown2, ReportMode as2) {
     const ReportMode shown = mode_;
     int32_t status = 0;
     if (shown == shown1 || shown == shown2) {
-        const ReportMode as = shown == shown1 ? as1 : as2;
-        status = as == TransactionsTab || as == TransactionsExcel ? DoReportTransaction(as)
-                 : as == VatSummaryTab                            ? DoVATSummaryReport(as)
-                                                                  : DoVATDetailReport(as);
+        status = Run(shown == shown1 ? as1 : as2);
         mode_ = shown;
     }
     return status != 0 ? status : outputStatus_;

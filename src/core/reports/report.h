@@ -79,6 +79,8 @@ public:
     void GetTheNumbers(VatNumbers& numbers);                    // for QuarterStart to QuarterEnd
     [[nodiscard]] int32_t DoVATSummaryReport(ReportMode mode);  // 3 or 7
     [[nodiscard]] int32_t DoVATDetailReport(ReportMode mode);   // 4 or 8
+    // The report of any mode, made by its builder in that mode.
+    [[nodiscard]] int32_t Run(ReportMode mode);
 
     // ---- the window's menu commands ----
     // Rebuild the report shown as a tab-delimited file (transaction detail, VAT summary) or a
