@@ -79,4 +79,14 @@ TEST(ReportSetup, AMissingStartFollowsTheStoredEnd) {
     EXPECT_EQ(Text(OfferedPeriod(o, VatSummaryView, Day(2024, 6, 1))), "2024-03-31 to 2024-01-01");
 }
 
+TEST(ReportSetup, PdfNamesFollowTheReportAndItsPeriod) {
+    Options o{};
+    StorePeriod(o, CashflowView, {Day(2023, 4, 6), Day(2024, 4, 5)});
+    StorePeriod(o, VatSummaryView, {Day(2024, 1, 1), Day(2024, 3, 31)});
+    EXPECT_EQ(Report::PdfFileName("/r", CashflowView, o), "/r/CashFlow_Summary_2024.pdf");
+    EXPECT_EQ(Report::PdfFileName("/r", TransactionsView, o), "/r/Transactions_2024.pdf");
+    EXPECT_EQ(Report::PdfFileName("/r", VatSummaryView, o), "/r/VATSummary_03_2024.pdf");
+    EXPECT_EQ(Report::PdfFileName("/r", VatDetailView, o), "/r/VATDetail_03_2024.pdf");
+}
+
 } // namespace

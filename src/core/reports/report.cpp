@@ -1,6 +1,7 @@
 #include "core/reports/report.h"
 
 #include "core/database/books.h"
+#include "core/reports/report_setup.h"
 #include "core/runtime/platform/os_paths.h"
 #include "core/runtime/status.h"
 #include "core/runtime/trace.h"
@@ -238,6 +239,29 @@ std::string Report::VatSummaryFileName(const std::string& reportsFolder, kem_day
     kem_split_day(quarterEnd, &year, &month, nullptr, nullptr);
     char name[64];
     std::snprintf(name, sizeof name, "/VATSummary_Tab_%02d_%d.txt", month, year);
+    return reportsFolder + name;
+}
+
+std::string Report::PdfFileName(const std::string& reportsFolder, ReportMode mode,
+                                const Options& options) {
+    int32_t year = 0;
+    int32_t month = 0;
+    kem_split_day(StoredPeriod(options, mode).last, &year, &month, nullptr, nullptr);
+    char name[64];
+    switch (mode) {
+    case CashflowView:
+        std::snprintf(name, sizeof name, "/CashFlow_Summary_%d.pdf", year);
+        break;
+    case VatSummaryView:
+        std::snprintf(name, sizeof name, "/VATSummary_%02d_%d.pdf", month, year);
+        break;
+    case VatDetailView:
+        std::snprintf(name, sizeof name, "/VATDetail_%02d_%d.pdf", month, year);
+        break;
+    default:
+        std::snprintf(name, sizeof name, "/Transactions_%d.pdf", year);
+        break;
+    }
     return reportsFolder + name;
 }
 

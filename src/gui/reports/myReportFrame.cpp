@@ -1,0 +1,256 @@
+#include "gui/reports/myReportFrame.h"
+
+#include "gui/reports/ReportPrinting.h"
+
+#include "core/interchange/text_output.h"
+#include "core/runtime/trace.h"
+
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/utils.h>
+
+namespace {
+
+constexpr int kReportsSwitch = 6;
+constexpr const char* kWindowTitle = "Plain Ledger Bookkeeper Report";
+// Widths of this many texts are kept; a report of a million distinct amounts starts afresh.
+constexpr std::size_t kMaxKeptWidths = 100000;
+
+myReportFrame* gReportWindow = nullptr;
+
+wxString Wx(std::string_view text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+} // namespace
+
+myReportFrame* OpenReportWindow(Books& books) {
+    if (gReportWindow) {
+        gReportWindow->Destroy();
+        gReportWindow = nullptr;
+    }
+    const Options& o = books.data.options;
+    gReportWindow = new myReportFrame(books, wxSize(o.Width, o.Height));
+    gReportWindow->Show();
+    return gReportWindow;
+}
+
+myReportFrame* CurrentReportWindow() {
+    return gReportWindow;
+}
+
+myReportFrame::myReportFrame(Books& books, const wxSize& size)
+    : wxFrame(nullptr, kWindowId, kWindowTitle, wxDefaultPosition, size,
+              wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxRESIZE_BORDER),
+      books_(books), report_(books),
+      font_(wxFontInfo(12).Family(wxFONTFAMILY_ROMAN).Style(wxFONTSTYLE_NORMAL)) {
+    panel_ = new wxPanel(this, kPanelId, wxDefaultPosition, wxDefaultSize,
+                         wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    panel_->Hide();
+    BuildMenus();
+    report_.SetSink(this);
+    Bind(wxEVT_CLOSE_WINDOW, &myReportFrame::OnClose, this);
+    Bind(wxEVT_SIZE, &myReportFrame::OnSize, this);
+}
+
+myReportFrame::~myReportFrame() {
+    if (gReportWindow == this) gReportWindow = nullptr;
+}
+
+void myReportFrame::BuildMenus() {
+    auto* file = new wxMenu;
+    file->Append(wxID_PRINT, "Print", "Print Report");
+    file->Append(wxID_EXIT, "Close", "Close Reports Display");
+    file->Append(wxID_SAVE, "Save as Tab Delimited", "for Accountant, Vavaru, HMRC");
+    file->Append(wxID_SAVEAS, "Save to Excel", "for Accountant");
+    file->Append(kSubmitId, "Submit", "VAT Summary to HMRC");
+    file->Append(kSavePdfId, "Save as PDF", "The printed pages as a PDF file in Reports");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "File");
+    SetMenuBar(bar);
+    EnableMenus(ReportMenus{});
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuPrint(); }, wxID_PRINT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuExit(); }, wxID_EXIT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuSaveTabbed(); }, wxID_SAVE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuSaveExcel(); }, wxID_SAVEAS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnVatSubmit(); }, kSubmitId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMenuSavePdf(); }, kSavePdfId);
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+ReportPrinting& myReportFrame::Printing() {
+    if (!printing_) printing_ = std::make_unique<ReportPrinting>(this);
+    return *printing_;
+}
+
+void myReportFrame::OnMenuPrint() {
+    kem_app_trace(kReportsSwitch, "Report::OnMenuPrint");
+    if (!richText_) return;
+    Printing().Print(richText_->GetBuffer());
+}
+
+void myReportFrame::OnMenuExit() {
+    kem_app_trace(kReportsSwitch, "Report::OnMenuExit");
+    if (gReportWindow == this) gReportWindow = nullptr;
+    Destroy();
+}
+
+void myReportFrame::OnClose(wxCloseEvent& /*event*/) {
+    kem_app_trace(kReportsSwitch, "Report::OnClose");
+    if (gReportWindow == this) gReportWindow = nullptr;
+    Destroy();
+}
+
+void myReportFrame::OnMenuSaveTabbed() {
+    wxBusyCursor busy;
+    (void)report_.OnMenuSaveTabbed(); // the status line says how it went
+}
+
+void myReportFrame::OnMenuSaveExcel() {
+    wxBusyCursor busy;
+    (void)report_.OnMenuSaveExcel();
+}
+
+void myReportFrame::OnVatSubmit() {
+    (void)report_.OnVatSubmit(); // a failed start is shown on the status line
+}
+
+std::string myReportFrame::PdfPath() const {
+    return Report::PdfFileName(books_.ReportsFolder(), report_.Mode(), books_.data.options);
+}
+
+int myReportFrame::PdfPages() const {
+    return printing_ ? printing_->PdfPages() : 0;
+}
+
+void myReportFrame::OnMenuSavePdf() {
+    kem_app_trace(kReportsSwitch, "Report::OnMenuSavePdf");
+    if (!richText_) return;
+    wxBusyCursor busy;
+    UserPort& port = books_.port;
+    const std::string path = PdfPath();
+    TextOutput out(port);
+    if (!out.OpenOutput(path)) {
+        port.ShowStatus("Failed to Create  " + path);
+        return;
+    }
+    port.ShowStatus("Generating " + path);
+    if (Printing().WritePdf(richText_->GetBuffer(), out) != 0) {
+        // A write error is on the status line already; the earlier file stays as it was.
+        if (out.Status() == 0) port.ShowStatus("Failed to Create  " + path);
+        return;
+    }
+    if (out.Close() == 0) port.ShowStatus(path + " Generated ok ");
+}
+
+// ---- the report sink ---------------------------------------------------------------------------
+
+int myReportFrame::TextWidth(std::string_view text) {
+    const std::string key(text);
+    if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    if (!measure_) {
+        measure_ = std::make_unique<wxClientDC>(richText_ ? static_cast<wxWindow*>(richText_)
+                                                          : static_cast<wxWindow*>(this));
+        measure_->SetFont(font_);
+    }
+    wxCoord width = 0;
+    wxCoord height = 0;
+    measure_->GetTextExtent(Wx(text), &width, &height);
+    if (widths_.size() >= kMaxKeptWidths) widths_.clear();
+    widths_.emplace(key, width);
+    return width;
+}
+
+void myReportFrame::SetWindowTitle(std::string_view title) {
+    SetTitle(Wx(title));
+}
+
+void myReportFrame::EnableMenus(const ReportMenus& menus) {
+    wxMenuBar* bar = GetMenuBar();
+    bar->Enable(wxID_SAVE, menus.saveTabbed);
+    bar->Enable(wxID_SAVEAS, menus.saveExcel);
+    bar->Enable(kSubmitId, menus.submit);
+}
+
+void myReportFrame::BeginReport(const std::vector<int32_t>& tabStops) {
+    measure_.reset();
+    if (richText_) richText_->Destroy();
+    richText_ = new wxRichTextCtrl(panel_, wxID_ANY, "", wxPoint(0, 0), GetClientSize(),
+                                   wxRE_MULTILINE | wxRE_READONLY | wxVSCROLL | wxHSCROLL |
+                                       wxBORDER_NONE);
+    richText_->SetFont(font_);
+    wxRichTextAttr style;
+    style.SetFont(font_);
+    wxArrayInt tabs;
+    for (int32_t stop : tabStops)
+        tabs.Add(stop);
+    style.SetTabs(tabs);
+    richText_->SetBasicStyle(style);
+    richText_->SetDefaultStyle(style);
+    richText_->Freeze();
+}
+
+void myReportFrame::BeginLeftAlign() {
+    richText_->BeginAlignment(wxTEXT_ALIGNMENT_LEFT);
+}
+
+void myReportFrame::Write(std::string_view text) {
+    richText_->WriteText(Wx(text));
+}
+
+void myReportFrame::LineEnd() {
+    richText_->Newline();
+}
+
+void myReportFrame::BeginBold() {
+    richText_->BeginBold();
+}
+
+void myReportFrame::EndBold() {
+    richText_->EndBold();
+}
+
+void myReportFrame::BeginUnderline() {
+    richText_->BeginUnderline();
+}
+
+void myReportFrame::EndUnderline() {
+    richText_->EndUnderline();
+}
+
+void myReportFrame::BeginFontSize(int points) {
+    richText_->BeginFontSize(points);
+}
+
+void myReportFrame::EndFontSize() {
+    richText_->EndFontSize();
+}
+
+void myReportFrame::BeginRed() {
+    richText_->BeginTextColour(*wxRED);
+}
+
+void myReportFrame::EndRed() {
+    richText_->EndTextColour();
+}
+
+void myReportFrame::EndReport() {
+    measure_.reset();
+    richText_->EndAlignment();
+    richText_->Thaw();
+    richText_->Show();
+    panel_->Show();
+    panel_->SetSize(GetClientSize());
+    richText_->SetSize(GetClientSize());
+}
+
+void myReportFrame::OnSize(wxSizeEvent& event) {
+    const wxSize client = GetClientSize();
+    panel_->SetSize(client);
+    if (richText_) richText_->SetSize(client);
+    event.Skip();
+}
