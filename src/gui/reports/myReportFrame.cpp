@@ -6,6 +6,7 @@
 #include "core/runtime/trace.h"
 
 #include <wx/dcclient.h>
+#include <wx/fontenum.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/richtext/richtextctrl.h>
@@ -19,6 +20,15 @@ constexpr const char* kWindowTitle = "Plain Ledger Bookkeeper Report";
 constexpr std::size_t kMaxKeptWidths = 100000;
 
 myReportFrame* gReportWindow = nullptr;
+
+// The report's 12-point roman font: Liberation Serif where it is installed, which has the
+// widths of the Times face the reports' tab stops were laid out for.
+wxFont ReportFont() {
+    wxFontInfo info(12);
+    info.Family(wxFONTFAMILY_ROMAN).Style(wxFONTSTYLE_NORMAL);
+    if (wxFontEnumerator::IsValidFacename("Liberation Serif")) info.FaceName("Liberation Serif");
+    return wxFont(info);
+}
 
 wxString Wx(std::string_view text) {
     return wxString::FromUTF8(text.data(), text.size());
@@ -45,7 +55,7 @@ myReportFrame::myReportFrame(Books& books, const wxSize& size)
     : wxFrame(nullptr, kWindowId, kWindowTitle, wxDefaultPosition, size,
               wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxRESIZE_BORDER),
       books_(books), report_(books),
-      font_(wxFontInfo(12).Family(wxFONTFAMILY_ROMAN).Style(wxFONTSTYLE_NORMAL)) {
+      font_(ReportFont()) {
     panel_ = new wxPanel(this, kPanelId, wxDefaultPosition, wxDefaultSize,
                          wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     panel_->Hide();

@@ -3,6 +3,9 @@
 #include "gui/reports/myReportFrame.h"
 
 #include <wx/richtext/richtextctrl.h>
+#include <wx/dcmemory.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
 
 #include <cstdio>
 #include <sstream>
@@ -43,6 +46,20 @@ TEST_F(ReportWindow, ScratchPdf) {
     ASSERT_EQ(window->GetReport().DoVATSummaryReport(VatSummaryView), 0);
     Idle();
     std::cerr << window->RichText()->GetValue().ToStdString() << "\n";
+    {
+        window->SetSize(900, 560);
+        Idle();
+        wxMilliSleep(300);
+        Idle();
+        wxImage::AddHandler(new wxPNGHandler);
+        std::cerr << "frame " << window->GetSize().x << "x" << window->GetSize().y << " client " << window->GetClientSize().x << "x" << window->GetClientSize().y << " panel " << window->Panel()->GetSize().x << "x" << window->Panel()->GetSize().y << " rt " << window->RichText()->GetSize().x << "x" << window->RichText()->GetSize().y << "\n";
+        wxBitmap picture(window->GetClientSize());
+        wxMemoryDC memory(picture);
+        wxWindowDC source(window->RichText());
+        memory.Blit(0, 0, window->GetClientSize().x, window->GetClientSize().y, &source, 0, 0);
+        memory.SelectObject(wxNullBitmap);
+        picture.SaveFile("/tmp/report_scratch.png", wxBITMAP_TYPE_PNG);
+    }
     window->OnMenuSavePdf();
     std::cerr << StatusText() << "\n";
     std::cerr << Output("pdfinfo '" + window->PdfPath() + "'");
