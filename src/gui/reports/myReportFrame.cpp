@@ -1,6 +1,7 @@
 #include "gui/reports/myReportFrame.h"
 
 #include "gui/reports/ReportPrinting.h"
+#include "gui/reports/ReportTextCtrl.h"
 
 #include "core/interchange/text_output.h"
 #include "core/runtime/trace.h"
@@ -189,73 +190,122 @@ void myReportFrame::EnableMenus(const ReportMenus& menus) {
 void myReportFrame::BeginReport(const std::vector<int32_t>& tabStops) {
     measure_.reset();
     if (richText_) richText_->Destroy();
-    richText_ = new wxRichTextCtrl(panel_, wxID_ANY, "", wxPoint(0, 0), GetClientSize(),
-                                   wxRE_MULTILINE | wxRE_READONLY | wxVSCROLL | wxHSCROLL |
-                                       wxBORDER_NONE);
+    richText_ = new ReportTextCtrl(panel_, GetClientSize());
     richText_->SetFont(font_);
-    wxRichTextAttr style;
-    style.SetFont(font_);
     wxArrayInt tabs;
     for (int32_t stop : tabStops)
         tabs.Add(stop);
-    style.SetTabs(tabs);
-    richText_->SetBasicStyle(style);
-    richText_->SetDefaultStyle(style);
+    wxRichTextAttr basic;
+    basic.SetFont(font_);
+    basic.SetTextColour(*wxBLACK);
+    basic.SetTabs(tabs);
+    richText_->SetBasicStyle(basic);
     richText_->Freeze();
+    richText_->GetBuffer().DeleteChildren();
+    paragraphStyle_ = wxRichTextAttr();
+    paragraphStyle_.SetTabs(tabs);
+    line_ = nullptr;
+    bold_ = 0;
+    underline_ = 0;
+    sizes_.clear();
+    colours_.clear();
+    runStyleValid_ = false;
 }
 
 void myReportFrame::BeginLeftAlign() {
-    richText_->BeginAlignment(wxTEXT_ALIGNMENT_LEFT);
+    paragraphStyle_.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
+}
+
+const wxRichTextAttr& myReportFrame::RunStyle() {
+    if (runStyleValid_) return runStyle_;
+    wxFont font = font_;
+    if (!sizes_.empty()) font.SetPointSize(sizes_.back());
+    if (bold_ > 0) font.SetWeight(wxFONTWEIGHT_BOLD);
+    if (underline_ > 0) font.SetUnderlined(true);
+    runStyle_ = wxRichTextAttr();
+    runStyle_.SetFont(font);
+    runStyle_.SetTextColour(colours_.empty() ? *wxBLACK : colours_.back());
+    runStyleValid_ = true;
+    return runStyle_;
+}
+
+wxRichTextParagraph& myReportFrame::Line() {
+    if (!line_) {
+        wxRichTextBuffer& buffer = richText_->GetBuffer();
+        line_ = new wxRichTextParagraph(&buffer, &paragraphStyle_);
+        buffer.AppendChild(line_);
+    }
+    return *line_;
 }
 
 void myReportFrame::Write(std::string_view text) {
-    richText_->WriteText(Wx(text));
+    if (text.empty()) return;
+    wxRichTextParagraph& line = Line();
+    wxRichTextAttr style = RunStyle();
+    line.AppendChild(new wxRichTextPlainText(Wx(text), &line, &style));
 }
 
 void myReportFrame::LineEnd() {
-    richText_->Newline();
+    wxRichTextParagraph& line = Line();
+    // An empty line still holds a text object, as the control's own empty paragraphs do.
+    if (line.GetChildCount() == 0) {
+        wxRichTextAttr style = RunStyle();
+        line.AppendChild(new wxRichTextPlainText(wxEmptyString, &line, &style));
+    }
+    line_ = nullptr;
 }
 
 void myReportFrame::BeginBold() {
-    richText_->BeginBold();
+    ++bold_;
+    runStyleValid_ = false;
 }
 
 void myReportFrame::EndBold() {
-    richText_->EndBold();
+    if (bold_ > 0) --bold_;
+    runStyleValid_ = false;
 }
 
 void myReportFrame::BeginUnderline() {
-    richText_->BeginUnderline();
+    ++underline_;
+    runStyleValid_ = false;
 }
 
 void myReportFrame::EndUnderline() {
-    richText_->EndUnderline();
+    if (underline_ > 0) --underline_;
+    runStyleValid_ = false;
 }
 
 void myReportFrame::BeginFontSize(int points) {
-    richText_->BeginFontSize(points);
+    sizes_.push_back(points);
+    runStyleValid_ = false;
 }
 
 void myReportFrame::EndFontSize() {
-    richText_->EndFontSize();
+    if (!sizes_.empty()) sizes_.pop_back();
+    runStyleValid_ = false;
 }
 
 void myReportFrame::BeginRed() {
-    richText_->BeginTextColour(*wxRED);
+    colours_.push_back(*wxRED);
+    runStyleValid_ = false;
 }
 
 void myReportFrame::EndRed() {
-    richText_->EndTextColour();
+    if (!colours_.empty()) colours_.pop_back();
+    runStyleValid_ = false;
 }
 
 void myReportFrame::EndReport() {
     measure_.reset();
-    richText_->EndAlignment();
-    richText_->Thaw();
-    richText_->Show();
-    panel_->Show();
+    if (line_ && line_->GetChildCount() == 0) LineEnd();
+    line_ = nullptr;
+    wxRichTextBuffer& buffer = richText_->GetBuffer();
+    if (buffer.GetChildCount() == 0) buffer.AddParagraph(wxEmptyString);
+    buffer.UpdateRanges();
     panel_->SetSize(GetClientSize());
     richText_->SetSize(GetClientSize());
+    panel_->Show();
+    richText_->Thaw();
 }
 
 void myReportFrame::OnSize(wxSizeEvent& event) {

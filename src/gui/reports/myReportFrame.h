@@ -9,6 +9,7 @@
 
 #include <wx/font.h>
 #include <wx/frame.h>
+#include <wx/richtext/richtextbuffer.h>
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,11 @@ public:
     void EndReport() override;
 
 private:
+    // The style of the text written next.
+    const wxRichTextAttr& RunStyle();
+    // The paragraph of the line being written.
+    wxRichTextParagraph& Line();
+
     void BuildMenus();
     ReportPrinting& Printing();
     void OnClose(wxCloseEvent& event);
@@ -82,6 +88,17 @@ private:
     // Widths measured in the report's font, kept for the texts that recur (amounts, headings).
     std::unique_ptr<wxClientDC> measure_;
     std::unordered_map<std::string, int> widths_;
+
+    // The report is built straight into the control's buffer, one paragraph per line; the
+    // control lays it out once, when it is complete.
+    wxRichTextParagraph* line_ = nullptr;
+    wxRichTextAttr paragraphStyle_;
+    wxRichTextAttr runStyle_;
+    bool runStyleValid_ = false;
+    int bold_ = 0;
+    int underline_ = 0;
+    std::vector<int> sizes_;
+    std::vector<wxColour> colours_;
 };
 
 // Closes the report window that is open, if any, and opens a new one the size of the main
