@@ -6,6 +6,7 @@
 #include "core/interchange/text_output.h"
 #include "core/runtime/trace.h"
 
+#include <wx/cmndata.h>
 #include <wx/dcclient.h>
 #include <wx/fontenum.h>
 #include <wx/menu.h>
@@ -132,6 +133,10 @@ void myReportFrame::OnVatSubmit() {
 
 std::string myReportFrame::PdfPath() const {
     return Report::PdfFileName(books_.ReportsFolder(), report_.Mode(), books_.data.options);
+}
+
+wxPrintData& myReportFrame::PrintData() {
+    return *Printing().GetPrintData();
 }
 
 int myReportFrame::PdfPages() const {

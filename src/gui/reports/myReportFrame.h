@@ -19,6 +19,7 @@
 #include <vector>
 
 class wxClientDC;
+class wxPrintData;
 class wxPanel;
 class wxRichTextCtrl;
 class ReportPrinting;
@@ -41,6 +42,8 @@ public:
     std::string PdfPath() const;
     // The pages of the last PDF saved.
     int PdfPages() const;
+    // What Print prints with (printer, paper, page ranges), kept from one print to the next.
+    wxPrintData& PrintData();
 
     // ---- the menu commands ----
     void OnMenuPrint();

@@ -3,10 +3,13 @@
 #include "gui/reports/myReportFrame.h"
 
 #include <wx/richtext/richtextctrl.h>
-#include <wx/dcmemory.h>
-#include <wx/dcclient.h>
-#include <wx/image.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/gtk/print.h>
 
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 
@@ -16,17 +19,14 @@ kem_day_t Day(int y, int m, int d) {
     return kem_make_day(y, m, d);
 }
 
-// What a command prints on its standard output.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+void Pump(int milliseconds = 60) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    } while (std::chrono::steady_clock::now() < until);
 }
 
 class ReportWindow : public GuiFixture {
@@ -38,32 +38,80 @@ protected:
     }
 };
 
-TEST_F(ReportWindow, ScratchPdf) {
+TEST_F(ReportWindow, ScratchPrint) {
     Options& o = TheBooks().data.options;
     o.QuarterStart = Day(2024, 1, 1);
     o.QuarterEnd = Day(2024, 3, 31);
     myReportFrame* window = OpenReportWindow(TheBooks());
     ASSERT_EQ(window->GetReport().DoVATSummaryReport(VatSummaryView), 0);
-    Idle();
-    std::cerr << window->RichText()->GetValue().ToStdString() << "\n";
-    {
-        window->SetSize(900, 560);
-        Idle();
-        wxMilliSleep(300);
-        Idle();
-        wxImage::AddHandler(new wxPNGHandler);
-        std::cerr << "frame " << window->GetSize().x << "x" << window->GetSize().y << " client " << window->GetClientSize().x << "x" << window->GetClientSize().y << " panel " << window->Panel()->GetSize().x << "x" << window->Panel()->GetSize().y << " rt " << window->RichText()->GetSize().x << "x" << window->RichText()->GetSize().y << "\n";
-        wxBitmap picture(window->GetClientSize());
-        wxMemoryDC memory(picture);
-        wxWindowDC source(window->RichText());
-        memory.Blit(0, 0, window->GetClientSize().x, window->GetClientSize().y, &source, 0, 0);
-        memory.SelectObject(wxNullBitmap);
-        picture.SaveFile("/tmp/report_scratch.png", wxBITMAP_TYPE_PNG);
+    Pump(300);
+    const std::string printed = Folder() + "/printed.pdf";
+    wxPrintData& data = window->PrintData();
+    data.SetPrinterName("Print to File");
+    data.ConvertToNative();
+    using SetFn = void (*)(void*, const char*, const char*);
+    auto set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "gtk_print_settings_set"));
+    ASSERT_NE(set, nullptr);
+    auto* native = static_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    set(native->GetPrintConfig(), "output-uri", ("file://" + printed).c_str());
+    set(native->GetPrintConfig(), "output-file-format", "pdf");
+    Answer({wxID_NONE});
+    int presses = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator sim;
+        std::cerr << "press " << presses << "\n";
+        if (presses++ < 8) sim.Char(WXK_RETURN);
+    });
+    timer.Start(1500);
+    wxMenuBar* bar = window->GetMenuBar();
+    wxUIActionSimulator sim;
+    sim.MouseMove(bar->ClientToScreen(wxPoint(15, bar->GetSize().y / 2)));
+    Pump(100);
+    sim.MouseClick();
+    Pump(300);
+    sim.Char(WXK_DOWN);
+    Pump(100);
+    sim.Char(WXK_RETURN);
+    Pump(3000);
+    timer.Stop();
+    std::cerr << "boxes:";
+    for (auto& b : Boxes()) std::cerr << " [" << b << "]";
+    std::cerr << "\n" << std::filesystem::exists(printed) << "\n";
+    system(("pdftotext " + printed + " - | tail -5").c_str());
+}
+
+TEST_F(ReportWindow, ScratchMenuByKeys) {
+    Options& o = TheBooks().data.options;
+    o.QuarterStart = Day(2024, 1, 1);
+    o.QuarterEnd = Day(2024, 3, 31);
+    myReportFrame* window = OpenReportWindow(TheBooks());
+    ASSERT_EQ(window->GetReport().DoVATSummaryReport(VatSummaryView), 0);
+    window->Raise();
+    window->SetFocus();
+    Pump(300);
+    int opened = 0;
+    int highlighted = 0;
+    window->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) { ++opened; e.Skip(); });
+    window->Bind(wxEVT_MENU_HIGHLIGHT, [&](wxMenuEvent& e) { highlighted = e.GetMenuId(); e.Skip(); });
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(wxPoint(50, 50)));
+    Pump(100);
+    std::cerr << "focus " << (wxWindow::FindFocus() ? wxString(wxWindow::FindFocus()->GetClassInfo()->GetClassName()) : wxString("none")) << " active " << window->IsActive() << "\n";
+    wxMenuBar* bar = window->GetMenuBar();
+    sim.MouseMove(bar->ClientToScreen(wxPoint(15, bar->GetSize().y / 2)));
+    Pump(100);
+    sim.MouseClick();
+    Pump(300);
+    std::cerr << "opened " << opened << " highlighted " << highlighted << "\n";
+    for (int i = 0; i < 6 && highlighted != myReportFrame::kSavePdfId; ++i) {
+        sim.Char(WXK_DOWN);
+        Pump(100);
+        std::cerr << "highlighted " << highlighted << "\n";
     }
-    window->OnMenuSavePdf();
+    sim.Char(WXK_RETURN);
+    Pump(500);
     std::cerr << StatusText() << "\n";
-    std::cerr << Output("pdfinfo '" + window->PdfPath() + "'");
-    std::cerr << Output("pdftotext -layout '" + window->PdfPath() + "' -");
 }
 
 } // namespace
