@@ -87,6 +87,16 @@ wxSize ReportPrinting::PagePoints() {
             static_cast<int>(tenthsMM.y * kPointsPerInch / 254.0 + 0.5)};
 }
 
+void ReportPrinting::FitWidth(int tenthsMM) {
+    wxPrintData& data = *GetPrintData();
+    data.SetOrientation(wxPORTRAIT);
+    const wxSize page = PagePoints();
+    const int margins = 10 * (GetPageSetupData()->GetMarginTopLeft().x +
+                              GetPageSetupData()->GetMarginBottomRight().x);
+    const int width = static_cast<int>(page.x * 254.0 / kPointsPerInch) - margins;
+    if (tenthsMM > width) data.SetOrientation(wxLANDSCAPE);
+}
+
 bool ReportPrinting::DoPrint(wxRichTextPrintout* printout, bool showPrintDialog) {
     if (pdfOut_) return printout && RenderPdf(*printout);
     return wxRichTextPrinting::DoPrint(printout, showPrintDialog);

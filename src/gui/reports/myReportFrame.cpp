@@ -14,6 +14,8 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kReportsSwitch = 6;
@@ -95,7 +97,13 @@ void myReportFrame::BuildMenus() {
 // ---- commands ----------------------------------------------------------------------------------
 
 ReportPrinting& myReportFrame::Printing() {
-    if (!printing_) printing_ = std::make_unique<ReportPrinting>(this);
+    if (printing_) return *printing_;
+    printing_ = std::make_unique<ReportPrinting>(this);
+    // The report reaches its last tab stop and one right-aligned cell beyond it.
+    const std::vector<int32_t>& stops = report_.TabStops();
+    const int lastStop = stops.empty() ? 0 : *std::max_element(stops.begin(), stops.end());
+    const int cellTenthsMM = TextWidth("0000000000") * 254 / std::max(1, GetDPI().x);
+    printing_->FitWidth(lastStop + cellTenthsMM);
     return *printing_;
 }
 
