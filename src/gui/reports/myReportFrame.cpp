@@ -1,5 +1,6 @@
 #include "gui/reports/myReportFrame.h"
 
+#include "gui/app/WxText.h"
 #include "gui/reports/ReportPrinting.h"
 #include "gui/reports/ReportTextCtrl.h"
 
@@ -32,10 +33,6 @@ wxFont ReportFont() {
     info.Family(wxFONTFAMILY_ROMAN).Style(wxFONTSTYLE_NORMAL);
     if (wxFontEnumerator::IsValidFacename("Liberation Serif")) info.FaceName("Liberation Serif");
     return wxFont(info);
-}
-
-wxString Wx(std::string_view text) {
-    return wxString::FromUTF8(text.data(), text.size());
 }
 
 } // namespace
@@ -183,14 +180,14 @@ int myReportFrame::TextWidth(std::string_view text) {
     }
     wxCoord width = 0;
     wxCoord height = 0;
-    measure_->GetTextExtent(Wx(text), &width, &height);
+    measure_->GetTextExtent(ToWx(text), &width, &height);
     if (widths_.size() >= kMaxKeptWidths) widths_.clear();
     widths_.emplace(key, width);
     return width;
 }
 
 void myReportFrame::SetWindowTitle(std::string_view title) {
-    SetTitle(Wx(title));
+    SetTitle(ToWx(title));
 }
 
 void myReportFrame::EnableMenus(const ReportMenus& menus) {
@@ -255,7 +252,7 @@ void myReportFrame::Write(std::string_view text) {
     if (text.empty()) return;
     wxRichTextParagraph& line = Line();
     wxRichTextAttr style = RunStyle();
-    line.AppendChild(new wxRichTextPlainText(Wx(text), &line, &style));
+    line.AppendChild(new wxRichTextPlainText(ToWx(text), &line, &style));
 }
 
 void myReportFrame::LineEnd() {

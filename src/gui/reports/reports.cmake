@@ -4,6 +4,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo-pdf)
 target_sources(plgui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ReportPrinting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportSetupForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportTextCtrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/myReportFrame.cpp)
 target_link_libraries(plgui PUBLIC ${wxWidgets_LIBRARIES} PkgConfig::CAIRO)
