@@ -3,6 +3,7 @@
 #include "gui/gui_fixture.h"
 
 #include "gui/reports/myReportFrame.h"
+#include "gui/ui_input.h"
 
 #include "core/reports/report_setup.h"
 #include "core/runtime/status.h"
@@ -23,16 +24,6 @@ namespace {
 
 kem_day_t Day(int y, int m, int d) {
     return kem_make_day(y, m, d);
-}
-
-void Pump(int milliseconds = 60) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    } while (std::chrono::steady_clock::now() < until);
 }
 
 // What a command writes on its standard output.
@@ -71,87 +62,12 @@ int PdfPages(const std::string& pdf) {
     return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
 }
 
-// The menu of the report window as a user sees it: opened by a click on "File" in the menu bar,
-// walked with the arrow keys to the wanted item and chosen with Enter. A disabled item is never
-// highlighted, so it cannot be chosen. id 0 only looks at the menu.
-struct MenuResult {
-    bool shown = false;
-    bool chosen = false;
-    std::string items; // "Label+ " or "Label- " (enabled or not) per item
-};
-
-class MenuWalker : public wxEventFilter {
-public:
-    explicit MenuWalker(int wanted) : wanted_(wanted) {
-        wxEvtHandler::AddFilter(this);
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
-        timer_.Start(40);
-    }
-    ~MenuWalker() override {
-        timer_.Stop();
-        wxEvtHandler::RemoveFilter(this);
-    }
-    int FilterEvent(wxEvent& event) override {
-        const wxEventType type = event.GetEventType();
-        if (type == wxEVT_MENU_OPEN && !result.shown) {
-            if (wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu()) {
-                result.shown = true;
-                items_ = static_cast<int>(menu->GetMenuItemCount());
-                for (const wxMenuItem* item : menu->GetMenuItems())
-                    result.items += item->GetItemLabelText().ToStdString() +
-                                    (item->IsEnabled() ? "+ " : "- ");
-            }
-        } else if (type == wxEVT_MENU_HIGHLIGHT) {
-            highlighted_ = static_cast<wxMenuEvent&>(event).GetMenuId();
-        } else if (type == wxEVT_MENU_CLOSE) {
-            closed_ = true;
-        }
-        return Event_Skip;
-    }
-    bool Done() const { return finished_ || closed_; }
-    MenuResult result;
-
-private:
-    void Step() {
-        if (finished_ || !result.shown) return;
-        wxUIActionSimulator sim;
-        if (wanted_ != 0 && highlighted_ == wanted_ && presses_ > 0) {
-            result.chosen = true;
-            finished_ = true;
-            sim.Char(WXK_RETURN);
-            return;
-        }
-        if (wanted_ == 0 || presses_ > 2 * items_ + 2) {
-            finished_ = true;
-            sim.Char(WXK_ESCAPE);
-            return;
-        }
-        ++presses_;
-        sim.Char(WXK_DOWN);
-    }
-    int wanted_;
-    wxTimer timer_;
-    int items_ = 0;
-    int highlighted_ = wxID_NONE;
-    int presses_ = 0;
-    bool finished_ = false;
-    bool closed_ = false;
-};
-
-MenuResult ChooseFromMenu(wxFrame& frame, int id) {
-    MenuWalker walker(id);
-    wxMenuBar* bar = frame.GetMenuBar();
-    wxUIActionSimulator sim;
-    sim.MouseMove(bar->ClientToScreen(wxPoint(15, bar->GetSize().y / 2)));
-    Pump(100);
-    sim.MouseClick();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    Pump(150);
-    while (walker.result.shown && !walker.Done() && std::chrono::steady_clock::now() < until)
-        Pump(20);
-    Pump(150);
-    return walker.result;
+// The report window's one menu, "File", as a user opens and walks it.
+ui::MenuResult ChooseFromMenu(wxFrame& frame, int id) {
+    return ui::ChooseFromMenuBar(frame, 0, id);
 }
+
+using ui::Pump;
 
 class ReportWindow : public GuiFixture {
 protected:
@@ -196,7 +112,7 @@ TEST_F(ReportWindow, EachReportHasItsTitleAndItsCommands) {
         EXPECT_EQ(window.GetId(), myReportFrame::kWindowId);
         EXPECT_EQ(window.Panel()->GetId(), myReportFrame::kPanelId);
         EXPECT_TRUE(window.Panel()->IsShown());
-        const MenuResult menu = ChooseFromMenu(window, 0);
+        const ui::MenuResult menu = ChooseFromMenu(window, 0);
         EXPECT_TRUE(menu.shown) << c.title;
         EXPECT_EQ(menu.items, c.items) << c.title;
     }
@@ -226,7 +142,7 @@ TEST_F(ReportWindow, OpeningAnotherReportClosesTheFirstAndCloseEndsIt) {
     EXPECT_EQ(CurrentReportWindow(), &second);
     EXPECT_EQ(second.GetId(), firstId);
 
-    const MenuResult close = ChooseFromMenu(second, wxID_EXIT);
+    const ui::MenuResult close = ChooseFromMenu(second, wxID_EXIT);
     EXPECT_TRUE(close.chosen);
     Pump(100);
     EXPECT_EQ(CurrentReportWindow(), nullptr);
