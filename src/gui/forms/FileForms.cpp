@@ -8,6 +8,7 @@
 #include "core/interchange/fix_format.h"
 #include "core/ledger/file_forms.h"
 #include "core/ledger/form_records.h"
+#include "core/ledger/start_up.h"
 #include "core/ledger/write_through.h"
 #include "core/runtime/trace.h"
 
@@ -146,6 +147,8 @@ int32_t CommitFileForm(myFrame& frame, int32_t kind, const std::string& path,
                 return ImportQif(books, file, qif, &result);
             });
         frame.MarkUnsaved();
+        // The transfer categories of accounts the file brought reach the file with them.
+        if (status == 0) Ledger::KeepBuiltIns(frame.GetBooks());
         // More than "Imported ...": what was refused, dropped, skipped or changed is said.
         const std::string message = QifImportMessage(result);
         if (status == 0 && message.find('\n') != std::string::npos)
