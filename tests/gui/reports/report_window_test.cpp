@@ -146,6 +146,11 @@ TEST_F(ReportWindow, OpeningAnotherReportClosesTheFirstAndCloseEndsIt) {
     EXPECT_TRUE(close.chosen);
     Pump(100);
     EXPECT_EQ(CurrentReportWindow(), nullptr);
+
+    // The program ends with its main window, a report window open or not.
+    ShowQuarter(VatDetailView);
+    Close();
+    EXPECT_EQ(CurrentReportWindow(), nullptr);
 }
 
 TEST_F(ReportWindow, SaveAsTabDelimitedKeepsTheEarlierFileAsBak) {
