@@ -7,10 +7,14 @@
 #include "core/ledger/write_through.h"
 #include "core/runtime/trace.h"
 
+#include <wx/utils.h>
+
 namespace Frame {
 
 void DoSave(myFrame& frame) {
     if (frame.RefuseIfFormOpen()) return;
+    // A million transactions take a moment to write.
+    wxBusyCursor busy;
     Ledger::SaveToDataBase(frame.GetBooks());
 }
 

@@ -113,20 +113,27 @@ bool ArchiveForm::Commit() {
     return true;
 }
 
-void DoImportFileForm(myModelessDialog& dialog, int32_t kind, const std::string& extension,
-                      const std::string& folder) {
-    kem_app_trace(kFormsSwitch, "DoImportFileForm");
+namespace {
+
+void ShowFileForm(myModelessDialog& dialog, int32_t kind, const std::string& extension,
+                  const std::string& folder) {
     dialog.Emplace<FileForm>(kind, extension, folder);
     dialog.AddButtonRow(false);
     dialog.ShowForm(kind);
 }
 
+} // namespace
+
+void DoImportFileForm(myModelessDialog& dialog, int32_t kind, const std::string& extension,
+                      const std::string& folder) {
+    kem_app_trace(kFormsSwitch, "DoImportFileForm");
+    ShowFileForm(dialog, kind, extension, folder);
+}
+
 void DoExportFileForm(myModelessDialog& dialog, int32_t kind, const std::string& extension,
                       const std::string& folder) {
     kem_app_trace(kFormsSwitch, "DoExportFileForm");
-    dialog.Emplace<FileForm>(kind, extension, folder);
-    dialog.AddButtonRow(false);
-    dialog.ShowForm(kind);
+    ShowFileForm(dialog, kind, extension, folder);
 }
 
 void DoArchiveForm(myModelessDialog& dialog, const std::string& folder) {

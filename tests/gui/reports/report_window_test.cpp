@@ -146,6 +146,11 @@ TEST_F(ReportWindow, OpeningAnotherReportClosesTheFirstAndCloseEndsIt) {
     EXPECT_TRUE(close.chosen);
     Pump(100);
     EXPECT_EQ(CurrentReportWindow(), nullptr);
+
+    // The program ends with its main window, a report window open or not.
+    ShowQuarter(VatDetailView);
+    Close();
+    EXPECT_EQ(CurrentReportWindow(), nullptr);
 }
 
 TEST_F(ReportWindow, SaveAsTabDelimitedKeepsTheEarlierFileAsBak) {
@@ -190,7 +195,12 @@ TEST_F(ReportWindow, SubmitHandsTheReturnToDADOzuvide) {
     EXPECT_EQ(StatusText(),
               "Error 2 on initiate DADOzuvide, " + kem_status_string(ENOENT) + ".");
 
-    std::filesystem::copy_file(PL_DADOZUVIDE, Folder() + "/DADOzuvide");
+    // DADOzuvide started without a display keeps the return and leaves filing it for later
+    // instead of opening its filing window (its own tests show that window).
+    const std::string program = Folder() + "/DADOzuvide";
+    std::ofstream(program) << "#!/bin/sh\nexec env -u DISPLAY -u WAYLAND_DISPLAY '"
+                           << PL_DADOZUVIDE << "' \"$@\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     ASSERT_TRUE(ChooseFromMenu(window, myReportFrame::kSubmitId).chosen);
     std::string json;
     for (int wait = 0; wait < 100 && json.empty(); ++wait) {
