@@ -4,6 +4,8 @@
 #include "core/runtime/calendar.h"
 #include "core/runtime/trace.h"
 
+#include <cstdio>
+
 namespace Ledger {
 
 double ReconDifference(double opening, double ending, double paymentsTicked,
@@ -14,6 +16,18 @@ double ReconDifference(double opening, double ending, double paymentsTicked,
 
 bool CanFinish(double difference, double opening, double ending) {
     return difference == 0.0 || (opening == 0.0 && ending == 0.0);
+}
+
+ReconSummary SummaryOf(const ReconSetup& setup, double paymentsTicked, double depositsTicked) {
+    const auto money = [](double amount) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%0.2f", amount);
+        return std::string(text);
+    };
+    const double difference =
+        ReconDifference(setup.openingBalance, setup.endingBalance, paymentsTicked, depositsTicked);
+    return {money(setup.openingBalance), money(setup.endingBalance), money(difference),
+            CanFinish(difference, setup.openingBalance, setup.endingBalance)};
 }
 
 int MarkTickedReconciled(Books& books, const std::vector<RecordNode*>& ticked) {

@@ -29,6 +29,15 @@ double ReconDifference(double opening, double ending, double paymentsTicked, dou
 // Finish is allowed when the difference is 0, or when both balances are exactly 0.
 bool CanFinish(double difference, double opening, double ending);
 
+// What the summary panel shows ("%0.2f" each) and whether "Finished" is enabled.
+struct ReconSummary {
+    std::string opening;
+    std::string ending;
+    std::string difference;
+    bool canFinish = false;
+};
+ReconSummary SummaryOf(const ReconSetup& setup, double paymentsTicked, double depositsTicked);
+
 // Marks each transaction reconciled and writes it through (one without a record number yet is
 // marked unsaved instead). Returns how many were marked.
 int MarkTickedReconciled(Books& books, const std::vector<RecordNode*>& ticked);
