@@ -30,6 +30,13 @@ ReconSummary SummaryOf(const ReconSetup& setup, double paymentsTicked, double de
             CanFinish(difference, setup.openingBalance, setup.endingBalance)};
 }
 
+double TickedTotal(const std::vector<RecordNode*>& ticked) {
+    double total = 0;
+    for (const RecordNode* node : ticked)
+        if (node) total += node->image.transaction.GrossAmount;
+    return total;
+}
+
 int MarkTickedReconciled(Books& books, const std::vector<RecordNode*>& ticked) {
     int marked = 0;
     for (RecordNode* node : ticked) {

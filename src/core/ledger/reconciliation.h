@@ -38,6 +38,10 @@ struct ReconSummary {
 };
 ReconSummary SummaryOf(const ReconSetup& setup, double paymentsTicked, double depositsTicked);
 
+// The sum of the transactions' gross amounts (a list's ticked rows; payments and deposits are
+// summed apart, so amounts are not signed).
+double TickedTotal(const std::vector<RecordNode*>& ticked);
+
 // Marks each transaction reconciled and writes it through (one without a record number yet is
 // marked unsaved instead). Returns how many were marked.
 int MarkTickedReconciled(Books& books, const std::vector<RecordNode*>& ticked);

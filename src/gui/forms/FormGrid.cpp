@@ -3,6 +3,7 @@
 #include "gui/forms/myModelessDialog.h"
 
 #include "core/model/records.h"
+#include "core/runtime/calendar.h"
 
 #include <wx/stattext.h>
 
@@ -17,6 +18,23 @@ std::string ChoiceText(const wxChoice* choice) {
     const int selection = choice->GetSelection();
     if (selection == wxNOT_FOUND) return {};
     return FormText(choice->GetString(selection));
+}
+
+int32_t DayOf(const wxDatePickerCtrl* picker) {
+    if (!picker) return 0;
+    const wxDateTime date = picker->GetValue();
+    if (!date.IsValid()) return 0;
+    return kem_make_day(date.GetYear(), static_cast<int>(date.GetMonth()) + 1, date.GetDay());
+}
+
+wxDateTime DateOfDay(int32_t day) {
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t mday = 0;
+    kem_split_day(day, &year, &month, &mday, nullptr);
+    if (day == 0 || month < 1) return wxDateTime::Today();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(mday),
+                      static_cast<wxDateTime::Month>(month - 1), year);
 }
 
 FormGrid::FormGrid(myModelessDialog& dialog)
@@ -56,6 +74,14 @@ wxChoice* FormGrid::AddChoice(const char* label, const std::vector<std::string>&
         choice->SetSelection(selection);
     Place(choice, 1, wxEXPAND);
     return choice;
+}
+
+wxDatePickerCtrl* FormGrid::AddDate(const char* label, const wxDateTime& value) {
+    AddLabel(label);
+    auto* picker = new wxDatePickerCtrl(&dialog_, wxID_ANY, value, wxDefaultPosition,
+                                        wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    Place(picker, 0, wxALIGN_LEFT);
+    return picker;
 }
 
 wxCheckBox* FormGrid::AddCheck(const char* label, bool value) {

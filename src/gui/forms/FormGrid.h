@@ -4,10 +4,12 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/datectrl.h>
 #include <wx/sizer.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@ std::string FormText(const wxString& text);
 // The selected entry of a choice as form text; "" when nothing is selected.
 std::string ChoiceText(const wxChoice* choice);
 
+// A date picker's date as a day number; 0 when it holds none.
+int32_t DayOf(const wxDatePickerCtrl* picker);
+// A day number as a date for a picker (the program's today, not the toolkit's, so the two agree).
+wxDateTime DateOfDay(int32_t day);
+
 class FormGrid {
 public:
     explicit FormGrid(myModelessDialog& dialog);
@@ -27,6 +34,8 @@ public:
     wxTextCtrl* AddText(const char* label, const std::string& value, int maxLength);
     // selection -1 leaves the choice without a selection.
     wxChoice* AddChoice(const char* label, const std::vector<std::string>& choices, int selection);
+    // A drop-down date picker with a four-digit year.
+    wxDatePickerCtrl* AddDate(const char* label, const wxDateTime& value);
     // A label cell and a check box without a label of its own.
     wxCheckBox* AddCheck(const char* label, bool value);
     // A check box that carries its label on its left.
