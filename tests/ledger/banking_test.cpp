@@ -136,6 +136,33 @@ TEST_F(BankingTest, DifferenceIsZeroWithinHalfAPenny) {
     }
 }
 
+TEST_F(BankingTest, ReconcileCommandChecksTheAccountAndAnActiveReconciliation) {
+    using Ledger::ReconcileStart;
+    RecordNode* bank = Account("Bank");
+    RecordNode* cis = Account("CIS");
+    RecordNode* expenses = Account("Expenses");
+    expenses->image.account.CanReconcile = 0;
+    cis->image.account.CanReconcile = 1;
+    const struct {
+        RecordNode *selected, *active;
+        ReconcileStart start;
+        const char* status;
+    } cases[] = {
+        {nullptr, nullptr, ReconcileStart::NoAccount, "No Account Selected"},
+        {expenses, bank, ReconcileStart::NotReconcilable,
+         "Currently Selected Account is NOT Valid for Reconciliation"},
+        {bank, nullptr, ReconcileStart::OpenSetUp, nullptr},
+        {bank, bank, ReconcileStart::ReturnToActive, nullptr},
+        {bank, cis, ReconcileStart::AskToAbandon, nullptr},
+    };
+    for (const auto& c : cases) {
+        const ReconcileStart start = Ledger::ReconcileStartFor(c.selected, c.active);
+        EXPECT_EQ(start, c.start);
+        const char* text = Ledger::ReconcileRefusalText(start);
+        EXPECT_EQ(text ? std::string(text) : "", c.status ? std::string(c.status) : "");
+    }
+}
+
 TEST_F(BankingTest, SummaryShowsTheBalancesAndTheDifference) {
     const struct {
         double opening, ending, payments, deposits;

@@ -18,6 +18,24 @@ bool CanFinish(double difference, double opening, double ending) {
     return difference == 0.0 || (opening == 0.0 && ending == 0.0);
 }
 
+ReconcileStart ReconcileStartFor(const RecordNode* selected, const RecordNode* active) {
+    if (!selected || selected->image.type() != REC_ACCOUNT) return ReconcileStart::NoAccount;
+    if (!selected->image.account.CanReconcile) return ReconcileStart::NotReconcilable;
+    if (!active) return ReconcileStart::OpenSetUp;
+    return active == selected ? ReconcileStart::ReturnToActive : ReconcileStart::AskToAbandon;
+}
+
+const char* ReconcileRefusalText(ReconcileStart start) {
+    switch (start) {
+    case ReconcileStart::NoAccount:
+        return "No Account Selected";
+    case ReconcileStart::NotReconcilable:
+        return "Currently Selected Account is NOT Valid for Reconciliation";
+    default:
+        return nullptr;
+    }
+}
+
 ReconSummary SummaryOf(const ReconSetup& setup, double paymentsTicked, double depositsTicked) {
     const auto money = [](double amount) {
         char text[64];
