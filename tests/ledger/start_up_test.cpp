@@ -26,8 +26,24 @@ TEST_F(BooksTest, FirstStartInAnEmptyFolderMakesFoldersFileAndDefaults) {
         port->statuses,
         ElementsAre("Initialising...", "Welcome to the Plain Ledger BookkeeperManager Utility..."));
     EXPECT_TRUE(port->errors.empty());
-    // What start-up made is not in the file yet.
-    EXPECT_TRUE(port->Unsaved());
+    // What start-up made is in the file already: nothing to save, nothing to make next time.
+    EXPECT_FALSE(port->Unsaved());
+    ASSERT_TRUE(Restart());
+    EXPECT_THAT(Names(Data().accounts), ElementsAre("Bank", "CIS", "Expenses", "Salary"));
+    EXPECT_NE(Data().categories.Find("[Bank]"), nullptr); // made now, written at once too
+    EXPECT_FALSE(port->Unsaved());
+    const int32_t end = books->db.NextRecno();
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(books->db.NextRecno(), end); // a third start adds nothing
+}
+
+TEST_F(BooksTest, WithoutWriteThroughWhatStartUpMakesWaitsForSave) {
+    ASSERT_TRUE(Start());
+    SetAutoSave(false);
+    ASSERT_TRUE(SaveAndRestart());
+    EXPECT_TRUE(port->Unsaved()); // the transfer categories, made in memory
+    ASSERT_TRUE(SaveAndRestart());
+    EXPECT_FALSE(port->Unsaved());
 }
 
 TEST_F(BooksTest, TransferCategoriesFollowOnceTheAccountsAreSaved) {
@@ -92,6 +108,50 @@ TEST_F(BooksTest, ExitSavesTheHeaderAndLeavesADatedBackup) {
     Data().options.AutoBackupOnExit = 0;
     ASSERT_TRUE(Restart());
     EXPECT_FALSE(fs::exists(folder + "/Backup/WODA.zubdb_2024-03-20"));
+}
+
+TEST_F(BooksTest, NewBooksGetAWindowThatFitsTheScreen) {
+    const struct {
+        Ledger::ScreenArea screen;
+        int width, height;
+    } cases[] = {
+        {{0, 0}, 1000, 700},       // no screen to ask: the command-line tool
+        {{1920, 1050}, 1000, 700}, // room to spare
+        {{1024, 740}, 922, 666},   // a tenth left for panels and the frame
+        {{640, 480}, 576, 432},
+        {{400, 150}, 500, 200}, // never below what a database keeps
+    };
+    for (const auto& c : cases) {
+        const Ledger::WindowSize size = Ledger::NewBooksWindowSize(c.screen);
+        EXPECT_EQ(size.width, c.width) << c.screen.width;
+        EXPECT_EQ(size.height, c.height) << c.screen.height;
+    }
+
+    // Stored in the header of the new file; books that exist keep theirs.
+    port = std::make_unique<RecordingPort>();
+    books = std::make_unique<Books>(*port);
+    ASSERT_TRUE(Ledger::OpenBooks(*books, folder, {1024, 740}));
+    books->db.Close();
+    EXPECT_EQ(Slot(1).header.options.Width, 922);
+    EXPECT_EQ(Slot(1).header.options.Height, 666);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Data().options.Width, 922);
+    Data().options.Width = 640;
+    Data().options.Height = 480;
+    Ledger::ShutdownBooks(*books);
+    books = std::make_unique<Books>(*port);
+    ASSERT_TRUE(Ledger::OpenBooks(*books, folder, {1920, 1050}));
+    EXPECT_EQ(Data().options.Width, 640);
+    EXPECT_EQ(Data().options.Height, 480);
+}
+
+TEST_F(BooksTest, ProgramFolderIsMadeWithItsParents) {
+    const std::string base = folder;
+    folder += "/.local/share/plainledger";
+    EXPECT_TRUE(Start());
+    EXPECT_TRUE(fs::exists(DatabasePath()));
+    books.reset();
+    folder = base;
 }
 
 // A transaction written through on the first day names an account that start-up made in memory

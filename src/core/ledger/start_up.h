@@ -6,17 +6,34 @@
 #include "core/model/data_set.h"
 #include "core/model/record_list.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Ledger {
 
 constexpr const char* kDatabaseFileName = "/WODA.zubdb";
 
-// Ensures the "Reports", "Backup" and "Database" folders of programFolder and opens
-// "WODA.zubdb" in the last, or creates it with the settings of a new database. False (after an
-// error box) when the program cannot go on.
-bool OpenBooks(Books& books, const std::string& programFolder);
+// The free part of the screen, in pixels; 0 by 0 when there is none to ask (the command-line
+// tool).
+struct ScreenArea {
+    int width = 0;
+    int height = 0;
+};
+
+// The main and report window size of new books: about 1000 by 700, less where the screen is
+// smaller, never below the smallest size a database keeps (500 by 200).
+struct WindowSize {
+    int16_t width;
+    int16_t height;
+};
+WindowSize NewBooksWindowSize(ScreenArea screen);
+
+// Ensures programFolder (with any missing parents), then its "Reports", "Backup" and "Database"
+// folders, and opens "WODA.zubdb" in the last, or creates it with the settings of a new database
+// and a window size that fits screen. False (after an error box) when the program cannot go on.
+bool OpenBooks(Books& books, const std::string& programFolder, ScreenArea screen = {});
 
 // Loads the open file, makes the built-in records, posts the regular transactions that are due
 // (unless postDue is false: the command-line tool posts only when asked) and gives an empty
@@ -32,18 +49,22 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue = t
 
 // At exit: the settings are written to the header, the file is closed and, when
 // AutoBackupOnExit is set, a dated copy is left in the Backup folder.
-// False when the dated backup was wanted and could not be made; the port says why when
+// False when the header could not be written or the dated backup was wanted and could not be
+// made; the port says why when
 // reportFailure is set (the windows are gone by then, so the program only traces it).
 bool ShutdownBooks(Books& books, bool reportFailure = true);
 
-// The built-in payees and categories, and each account's transfer category. Records made here
-// exist in memory only; returns true when any was made or changed.
-bool CreateBuiltIns(DataSet& data);
+// The built-in payees and categories, and each account's transfer category, in memory; returns
+// the entries made or changed.
+std::vector<RecordNode*> CreateBuiltIns(DataSet& data);
 
 // The accounts "Bank", "CIS", "Expenses" and "Salary" when the account list is empty, each with
 // the type, flags and debit and credit titles of its QIF account type (Bank, CIS, Expense,
-// Salary); true when they were made.
-bool EnsureDefaultAccounts(DataSet& data);
+// Salary), in memory; returns the accounts made.
+std::vector<RecordNode*> EnsureDefaultAccounts(DataSet& data);
+// The same for the books: the accounts reach the file as new records do (KeepMadeRecords) and
+// are announced. True when they were made.
+bool EnsureDefaultAccounts(Books& books);
 
 // "[" + account name + "]", cut to what a category name can hold.
 std::string TransferCategoryName(std::string_view accountName);

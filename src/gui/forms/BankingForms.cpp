@@ -1,5 +1,6 @@
 #include "gui/forms/BankingForms.h"
 
+#include "gui/app/myFrame.h"
 #include "gui/forms/FormGrid.h"
 #include "gui/forms/myModelessDialog.h"
 
@@ -8,6 +9,7 @@
 #include "core/runtime/calendar.h"
 #include "core/runtime/trace.h"
 
+#include <wx/datectrl.h>
 #include <wx/stattext.h>
 #include <wx/valnum.h>
 
@@ -29,25 +31,31 @@ wxFloatingPointValidator<double> SignedAmountValidator() {
     return validator;
 }
 
-void AddHeading(myModelessDialog& dialog, const char* text) {
-    dialog.MainSizer()->Add(new wxStaticText(&dialog, wxID_ANY, text), 0,
-                            wxALIGN_CENTER | wxLEFT | wxRIGHT | wxTOP, 20);
+void AddLine(myModelessDialog& dialog, wxStaticText* line) {
+    dialog.MainSizer()->Add(line, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxTOP, 20);
 }
 
 } // namespace
 
-void ReconcileForm::Build(myModelessDialog& dialog, const DataSet& data, RecordNode* account) {
+void DoReconcileForm(myModelessDialog& dialog) {
     kem_app_trace(2, "DoReconcileForm");
-    const Forms::ReconcileFields f = Forms::ReconcileFieldsOf(data, account);
+    dialog.Emplace<ReconcileForm>(dialog.Frame().CurrentAccount());
+    dialog.AddButtonRow(false);
+    dialog.ShowForm(Forms::KIND_RECONCILE);
+}
+
+ReconcileForm::ReconcileForm(myModelessDialog& dialog, RecordNode* reconciled)
+    : myForm(dialog), account(reconciled) {
+    const Forms::ReconcileFields f = Forms::ReconcileFieldsOf(TheBooks().data, account);
     dialog.SetTitle(ToWx(f.caption));
     if (!f.lastStatementLine.empty()) {
         lastStatement = new wxStaticText(&dialog, wxID_ANY, ToWx(f.lastStatementLine));
-        dialog.MainSizer()->Add(lastStatement, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxTOP, 20);
+        AddLine(dialog, lastStatement);
     }
     const wxDateTime today = DateOfDay(kem_today());
 
-    AddHeading(dialog, "Enter The Following from Bank Statement");
-    FormGrid statement(dialog);
+    AddLine(dialog, new wxStaticText(&dialog, wxID_ANY, "Enter The Following from Bank Statement"));
+    FormGrid statement(*this);
     opening = statement.AddText("Opening Balance ", f.openingBalance, kAmountLength);
     opening->SetValidator(SignedAmountValidator());
     ending = statement.AddText("Ending Balance ", "", kAmountLength);
@@ -55,8 +63,9 @@ void ReconcileForm::Build(myModelessDialog& dialog, const DataSet& data, RecordN
     statementDate = statement.AddDate("New Ending Date ", today);
     statement.Finish();
 
-    AddHeading(dialog, "Enter Services Charges from Bank Invoices");
-    FormGrid charges(dialog);
+    AddLine(dialog,
+            new wxStaticText(&dialog, wxID_ANY, "Enter Services Charges from Bank Invoices"));
+    FormGrid charges(*this);
     category = charges.AddChoice("Category ", f.categories, f.categorySelection);
     charge1 = charges.AddText("Amount ", "", kAmountLength);
     charge1->SetValidator(dialog.AmountValidator());
@@ -65,8 +74,6 @@ void ReconcileForm::Build(myModelessDialog& dialog, const DataSet& data, RecordN
     charge2->SetValidator(dialog.AmountValidator());
     charge2Date = charges.AddDate("Date ", today);
     charges.Finish();
-
-    dialog.AddButtonRow(false);
 }
 
 Ledger::ReconSetup ReconcileForm::Setup() const {
@@ -82,29 +89,31 @@ Ledger::ReconSetup ReconcileForm::Setup() const {
     return Forms::ReconSetupOf(input);
 }
 
-void TransferForm::Build(myModelessDialog& dialog, const DataSet& data,
-                         const RecordNode* currentAccount) {
+bool ReconcileForm::Commit() {
+    Frame().StartReconciliation(Setup(), account);
+    return true;
+}
+
+void DoTransferForm(myModelessDialog& dialog) {
     kem_app_trace(2, "DoTransferForm");
+    dialog.Emplace<TransferForm>();
+    dialog.AddButtonRow(false);
+    dialog.ShowForm(Forms::KIND_TRANSFER);
+}
+
+TransferForm::TransferForm(myModelessDialog& dialog) : myForm(dialog) {
     dialog.SetTitle("Transfer Money between Accounts");
-    const std::vector<std::string> accounts = Forms::TransferAccountChoices(data);
-    FormGrid grid(dialog);
+    const std::vector<std::string> accounts = Forms::TransferAccountChoices(TheBooks().data);
+    FormGrid grid(*this);
     from = grid.AddChoice("Transfer FROM Account : ", accounts,
-                          Forms::TransferFromSelection(accounts, currentAccount));
+                          Forms::TransferFromSelection(accounts, Frame().CurrentAccount()));
     to = grid.AddChoice("Transfer TO Account : ", accounts, -1);
     amount = grid.AddText("Amount to Transfer : ", "", kAmountLength);
     amount->SetValidator(dialog.AmountValidator());
     grid.Finish();
-    dialog.AddButtonRow(false);
 }
 
-std::string TransferForm::FromName() const {
-    return ChoiceText(from);
-}
-
-std::string TransferForm::ToName() const {
-    return ChoiceText(to);
-}
-
-double TransferForm::Amount() const {
-    return ParseAmount(FormText(amount->GetValue()));
+bool TransferForm::Commit() {
+    return Frame().TransferMoney(ChoiceText(from), ChoiceText(to),
+                                 ParseAmount(FormText(amount->GetValue())));
 }

@@ -2,26 +2,31 @@
 // bank charges) and the transfer of money between two accounts.
 #pragma once
 
+#include "gui/forms/myForm.h"
+
 #include "core/ledger/reconciliation.h"
-#include "core/model/data_set.h"
-#include "core/model/record_list.h"
 
 #include <string>
 
-class myModelessDialog;
 class wxChoice;
 class wxDatePickerCtrl;
 class wxStaticText;
 class wxTextCtrl;
 
-class ReconcileForm {
+// Builders: the set-up form of the main window's selected account, and the transfer form.
+void DoReconcileForm(myModelessDialog& dialog);
+void DoTransferForm(myModelessDialog& dialog);
+
+class ReconcileForm : public myForm {
 public:
-    // Builds the set-up form of the account into the dialog (an invalid last statement of the
-    // account is cleared in memory first).
-    void Build(myModelessDialog& dialog, const DataSet& data, RecordNode* account);
-    // The set-up the form's fields give.
+    // An invalid last statement of the account is cleared in memory first.
+    ReconcileForm(myModelessDialog& dialog, RecordNode* account);
+    // Starts the reconciliation with the form's figures, posting its charges.
+    bool Commit() override;
+    // The set-up the inputs give.
     Ledger::ReconSetup Setup() const;
 
+    RecordNode* account = nullptr;         // the account set up, whichever is selected meanwhile
     wxStaticText* lastStatement = nullptr; // null when the account has no valid last statement
     wxTextCtrl* opening = nullptr;
     wxTextCtrl* ending = nullptr;
@@ -33,13 +38,13 @@ public:
     wxDatePickerCtrl* charge2Date = nullptr;
 };
 
-class TransferForm {
+class TransferForm : public myForm {
 public:
-    // Builds the transfer form, FROM preset to the current account.
-    void Build(myModelessDialog& dialog, const DataSet& data, const RecordNode* currentAccount);
-    std::string FromName() const;
-    std::string ToName() const;
-    double Amount() const;
+    // FROM starts at the main window's selected account.
+    explicit TransferForm(myModelessDialog& dialog);
+    // The pair of transactions; a refused transfer keeps the form open (the status line says
+    // why).
+    bool Commit() override;
 
     wxChoice* from = nullptr;
     wxChoice* to = nullptr;

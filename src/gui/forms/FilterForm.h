@@ -2,19 +2,23 @@
 // account are limited to, and whether the filter is on.
 #pragma once
 
-#include "core/ledger/display_rows.h"
-#include "core/model/data_set.h"
+#include "gui/forms/myForm.h"
 
-class myModelessDialog;
+#include "core/ledger/display_rows.h"
+
 class wxCheckBox;
 class wxChoice;
 
-class FilterForm {
+void DoFilterForm(myModelessDialog& dialog);
+
+class FilterForm : public myForm {
 public:
-    // Builds the form from the filter as it stands.
-    void Build(myModelessDialog& dialog, const DataSet& data, const DisplayFilterSettings& filter);
-    // The filter the form's inputs give.
-    DisplayFilterSettings Filter(const DataSet& data) const;
+    // Shows the main window's filter as it stands.
+    explicit FilterForm(myModelessDialog& dialog);
+    // Sets the main window's filter and shows the selected account's transactions through it.
+    bool Commit() override;
+    // The filter the inputs give.
+    DisplayFilterSettings Filter() const;
 
     wxCheckBox* enabled = nullptr;
     wxChoice* payee = nullptr;

@@ -37,8 +37,8 @@ wxDateTime DateOfDay(int32_t day) {
                       static_cast<wxDateTime::Month>(month - 1), year);
 }
 
-FormGrid::FormGrid(myModelessDialog& dialog)
-    : dialog_(dialog), grid_(new wxFlexGridSizer(2, 8, 12)) {
+FormGrid::FormGrid(myForm& form)
+    : form_(form), dialog_(form.Dialog()), grid_(new wxFlexGridSizer(2, 8, 12)) {
     grid_->AddGrowableCol(1, 1);
 }
 
@@ -50,7 +50,7 @@ void FormGrid::AddLabel(const char* label) {
 void FormGrid::Place(wxWindow* input, int proportion, int flags) {
     grid_->Add(input, proportion, flags);
     inputs_.push_back(input);
-    dialog_.AddControl(input);
+    form_.AddInput(input);
 }
 
 wxTextCtrl* FormGrid::AddText(const char* label, const std::string& value, int maxLength) {

@@ -12,22 +12,8 @@
 
 namespace {
 
-constexpr int kReconTrace = 5;
-
 void Trace(const char* text) {
-    kem_app_trace(kReconTrace, text);
-}
-
-// A row's texts are made from its transaction whenever they are drawn: telling the control that
-// they changed is all a rewrite needs. The tick (column 0) is the row's own and stays.
-void UpdateReconRow(myDisplay& display, int row) {
-    for (unsigned column = 1; column < display.GetColumnCount(); ++column)
-        display.Model()->RowValueChanged(static_cast<unsigned>(row), column);
-}
-
-void RefreshReconRows(myDisplay& display) {
-    for (unsigned row = 0; row < display.RowCount(); ++row)
-        UpdateReconRow(display, static_cast<int>(row));
+    kem_app_trace(5, text);
 }
 
 } // namespace
@@ -37,14 +23,15 @@ myReconPanel::myReconPanel(wxWindow* parent, wxWindowID id, Books& books)
               "reconPanel"),
       books_(books) {
     Hide();
-    // LayoutPanel places the children; no sizer, so a size event cannot move them elsewhere.
-    payments_ = new myDisplay(this, ID_RECON_PAYMENTS, books.data);
+    // LayoutPanel places the children; without a sizer no size event moves them elsewhere.
+    payments_ = new myDisplay(this, ID_RECON_PAYMENTS, books);
     payments_->SetListKind(LIST_RECON_PAYMENTS);
-    deposits_ = new myDisplay(this, ID_RECON_DEPOSITS, books.data);
+    deposits_ = new myDisplay(this, ID_RECON_DEPOSITS, books);
     deposits_->SetListKind(LIST_RECON_DEPOSITS);
     summary_ = new mySummaryPanel(this, kSummaryId);
     summary_->Hide();
 
+    // The buttons sit in the summary panel; their events rise to here.
     Bind(wxEVT_BUTTON, &myReconPanel::OnFinish, this, wxID_OK);
     Bind(wxEVT_BUTTON, &myReconPanel::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_DATAVIEW_ITEM_VALUE_CHANGED, &myReconPanel::OnReconChange, this, ID_RECON_PAYMENTS,
@@ -62,23 +49,15 @@ void myReconPanel::SetInfo(const Ledger::ReconSetup& setup, RecordNode* account)
 
 void myReconPanel::ShowRecords() {
     Trace("ReconPanel::ShowRecords");
-    books_.data.transactions.ClearMarks();
+    // A load that is not kept starts from nothing: the marks of an earlier listing are cleared.
     payments_->ReloadPage(false);
     deposits_->ReloadPage(false);
     UpdateSummary();
 }
 
-std::vector<RecordNode*> myReconPanel::TickedOf(const myDisplay& display) const {
-    std::vector<RecordNode*> ticked;
-    for (unsigned row = 0; row < display.RowCount(); ++row)
-        if (display.IsTicked(static_cast<int>(row)))
-            ticked.push_back(display.RecordOfRow(static_cast<int>(row)));
-    return ticked;
-}
-
 void myReconPanel::UpdateSummary() {
-    summary_->UpdateSummary(Ledger::TickedTotal(TickedOf(*payments_)),
-                            Ledger::TickedTotal(TickedOf(*deposits_)));
+    summary_->UpdateSummary(Ledger::TickedTotal(payments_->TickedRecords()),
+                            Ledger::TickedTotal(deposits_->TickedRecords()));
 }
 
 void myReconPanel::DoUpdate(RecordNode* node) {
@@ -92,7 +71,7 @@ void myReconPanel::DoUpdate(RecordNode* node) {
         }
         if (row < 0) return;
         if (node->image.type() == REC_TRANSACTION)
-            UpdateReconRow(*display, row);
+            display->UpdateReconRow(row);
         else
             display->Model()->DeleteRow(static_cast<unsigned>(row));
         UpdateSummary();
@@ -102,7 +81,7 @@ void myReconPanel::DoUpdate(RecordNode* node) {
     for (myDisplay* display : {payments_, deposits_}) {
         while (display->RemoveDeletedRow(REC_TRANSACTION)) {
         }
-        RefreshReconRows(*display);
+        display->RefreshReconRows();
         display->ReloadPage(true);
     }
     UpdateSummary();
@@ -135,8 +114,8 @@ void myReconPanel::OnReconChange(wxDataViewEvent& event) {
 }
 
 void myReconPanel::OnFinish(wxCommandEvent& /*event*/) {
-    std::vector<RecordNode*> ticked = TickedOf(*payments_);
-    const std::vector<RecordNode*> deposits = TickedOf(*deposits_);
+    std::vector<RecordNode*> ticked = payments_->TickedRecords();
+    const std::vector<RecordNode*> deposits = deposits_->TickedRecords();
     ticked.insert(ticked.end(), deposits.begin(), deposits.end());
     Ledger::FinishReconciliation(books_, account_, setup_, ticked);
     End();
@@ -147,8 +126,8 @@ void myReconPanel::OnCancel(wxCommandEvent& /*event*/) {
     End();
 }
 
-// Finish and Cancel both leave the reconciliation behind: the next one starts from its set-up
-// form with fresh lists.
+// Finish and Cancel both leave the reconciliation behind: its ticks are gone, and the next
+// reconciliation starts from its set-up form with fresh lists.
 void myReconPanel::End() {
     RecordNode* account = account_;
     account_ = nullptr;

@@ -1,4 +1,4 @@
-// The reconciliation view: the account's unreconciled payments on the left, its unreconciled
+// The reconciliation panel: the account's unreconciled payments on the left, its unreconciled
 // deposits on the right with the summary under them. Ticking rows moves the difference;
 // "Finished" reconciles the ticked transactions and records the statement on the account.
 #pragma once
@@ -11,7 +11,6 @@
 #include <wx/panel.h>
 
 #include <functional>
-#include <vector>
 
 class myDisplay;
 class mySummaryPanel;
@@ -26,8 +25,8 @@ public:
     void SetInfo(const Ledger::ReconSetup& setup, RecordNode* account);
     // Lists the account's unreconciled payments and deposits afresh, all unticked.
     void ShowRecords();
-    // After a transaction listed here was edited or deleted (node), or on returning to the
-    // panel (null): the rows follow the books, the ticks stay.
+    // After a listed transaction was edited or deleted (node), or on returning to the panel
+    // (null): the rows follow the books, the ticks stay.
     void DoUpdate(RecordNode* node);
     // Places the panel and shares its area between the two lists and the summary.
     void LayoutPanel(int x, int y, int width, int height);
@@ -35,7 +34,6 @@ public:
     // A reconciliation is active from SetInfo until Finish or Cancel.
     bool IsActive() const { return account_ != nullptr; }
     RecordNode* Account() const { return account_; }
-    const Ledger::ReconSetup& Setup() const { return setup_; }
 
     // Called when Finish or Cancel ends the reconciliation, with its account: the main window
     // shows that account's transactions again.
@@ -46,7 +44,6 @@ public:
     mySummaryPanel* Summary() const { return summary_; }
 
 private:
-    std::vector<RecordNode*> TickedOf(const myDisplay& display) const;
     void UpdateSummary();
     void End();
 
