@@ -7,9 +7,9 @@
 #include "gui/forms/FormTable.h"
 #include "gui/forms/myModelessDialog.h"
 #include "gui/views/DisplayCommands.h"
+#include "gui/views/ReconView.h"
 #include "gui/views/myDisplay.h"
 #include "gui/views/myEntryPanel.h"
-#include "gui/views/ReconView.h"
 #include "gui/views/myView.h"
 
 #include "core/ledger/start_up.h"
@@ -190,8 +190,7 @@ void myFrame::StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* a
     Frame::StartReconciliation(*this, setup, account);
 }
 
-bool myFrame::TransferMoney(const std::string& fromName, const std::string& toName,
-                            double amount) {
+bool myFrame::TransferMoney(const std::string& fromName, const std::string& toName, double amount) {
     return Frame::TransferMoney(*this, fromName, toName, amount);
 }
 

@@ -78,8 +78,8 @@ wxChoice* FormGrid::AddChoice(const char* label, const std::vector<std::string>&
 
 wxDatePickerCtrl* FormGrid::AddDate(const char* label, const wxDateTime& value) {
     AddLabel(label);
-    auto* picker = new wxDatePickerCtrl(&dialog_, wxID_ANY, value, wxDefaultPosition,
-                                        wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    auto* picker = new wxDatePickerCtrl(&dialog_, wxID_ANY, value, wxDefaultPosition, wxDefaultSize,
+                                        wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     Place(picker, 0, wxALIGN_LEFT);
     return picker;
 }
@@ -106,6 +106,8 @@ void FormGrid::EnableInputs(bool enable) {
         input->Enable(enable);
 }
 
+// No share of spare height: a form of two grids would otherwise give each the height of the
+// taller one.
 void FormGrid::Finish() {
-    dialog_.MainSizer()->Add(grid_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
+    dialog_.MainSizer()->Add(grid_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
 }

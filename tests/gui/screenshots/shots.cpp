@@ -33,6 +33,14 @@ static std::vector<Shot> FormShots() {
 }
 #endif
 
+#if __has_include("banking/banking_shots.h")
+#include "banking/banking_shots.h" // BankingShots(): reconciliation and transfer
+#else
+static std::vector<Shot> BankingShots() {
+    return {};
+}
+#endif
+
 std::vector<Shot> Shots() {
     std::vector<Shot> shots = {
         {"account-view.png", [](myFrame& f) { ShowAccount(f, kShotAccount); }, nullptr},
@@ -43,6 +51,8 @@ std::vector<Shot> Shots() {
         {"vat-rates.png", [](myFrame& f) { Menu(f, ID_LIST_VAT_RATES); }, nullptr},
     };
     for (Shot& shot : FormShots())
+        shots.push_back(std::move(shot));
+    for (Shot& shot : BankingShots())
         shots.push_back(std::move(shot));
     return shots;
 }
