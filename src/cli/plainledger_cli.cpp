@@ -440,9 +440,7 @@ int RunImportQif(Session& s) {
     if (result.commaAmounts > 0)
         std::cerr << "plainledger-cli: give --decimal-comma to read amounts like 12,50\n";
     if (result.Nothing()) return kFailed;
-    // Accounts the file brought get their transfer categories now, so the next start finds the
-    // books complete and has nothing to write.
-    Ledger::CreateBuiltIns(s.books.books().data);
+    Ledger::KeepBuiltIns(s.books.books()); // the new accounts' transfer categories
     return s.books.Save() ? kOk : kFailed;
 }
 

@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/eventfilter.h>
@@ -40,12 +41,34 @@ inline void MoveTo(const wxPoint& screen) {
     Pump(30);
 }
 
+// Two clicks of a user are apart: a second click soon after the first is a double-click to the
+// toolkit. Waits out the double-click time since the last click.
+inline void WaitOutDoubleClick(bool clicking = true) {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last{};
+    const auto since = Clock::now() - last;
+    constexpr auto kDoubleClick = std::chrono::milliseconds(600);
+    if (since < kDoubleClick)
+        Pump(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClick - since).count()));
+    if (clicking) last = Clock::now();
+}
+
 // Clicks a point of a window (client coordinates).
 inline void ClickAt(wxWindow& window, const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
     MoveTo(window.ClientToScreen(point));
+    WaitOutDoubleClick();
     wxUIActionSimulator sim;
     sim.MouseClick(button);
     Pump();
+}
+
+inline void DoubleClickAt(wxWindow& window, const wxPoint& point) {
+    MoveTo(window.ClientToScreen(point));
+    WaitOutDoubleClick();
+    wxUIActionSimulator sim;
+    sim.MouseDblClick();
+    Pump(120);
 }
 
 // Clicks the middle of a control (a check box toggles, a text field takes the focus, a button
@@ -53,8 +76,12 @@ inline void ClickAt(wxWindow& window, const wxPoint& point, int button = wxMOUSE
 inline bool ClickOn(wxWindow& control) {
     const bool enabled = control.IsEnabled();
     const wxSize size = control.GetSize();
-    // A check box reacts on its box, at the start of its label on the left.
-    ClickAt(control, wxPoint(std::min(size.x / 2, size.x - 8), size.y / 2));
+    wxPoint point(size.x / 2, size.y / 2);
+    // A check box is clicked on its box: at its start, or at its end when its label is on the
+    // left.
+    if (dynamic_cast<wxCheckBox*>(&control))
+        point.x = control.HasFlag(wxALIGN_RIGHT) ? size.x - 9 : 9;
+    ClickAt(control, point);
     return enabled;
 }
 
@@ -121,15 +148,13 @@ inline wxPoint RowPoint(myDisplay& display, int row) {
 }
 
 inline void DoubleClickRow(myDisplay& display, int row) {
-    MoveTo(display.ClientToScreen(RowPoint(display, row)));
-    wxUIActionSimulator sim;
-    sim.MouseDblClick();
-    Pump(120);
+    DoubleClickAt(display, RowPoint(display, row));
 }
 
 // Clicks a column's heading (the toolkit sorts a sortable column, or reverses its order).
 // (The list needs a row, whose cell shows where the column is.)
 inline void ClickHeader(myDisplay& display, int column) {
+    Pump(100); // the columns take their widths
     const wxRect cell =
         display.GetItemRect(display.ItemOfRow(0), display.GetColumn(static_cast<unsigned>(column)));
     ClickAt(display, wxPoint(cell.x + 10, 8));
@@ -233,6 +258,7 @@ inline PopupResult RightClickAndChoose(myDisplay& display, const wxPoint& point,
                                        std::function<std::string()> statusLine = {}) {
     PopupChooser chooser(id, std::move(statusLine));
     MoveTo(display.ClientToScreen(point));
+    WaitOutDoubleClick();
     wxUIActionSimulator sim;
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

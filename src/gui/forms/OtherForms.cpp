@@ -5,6 +5,7 @@
 #include "core/interchange/fix_format.h"
 #include "core/interchange/qif_format.h"
 #include "core/ledger/form_records.h"
+#include "core/ledger/start_up.h"
 #include "core/ledger/write_through.h"
 
 #include <filesystem>
@@ -40,6 +41,7 @@ int32_t CommitFileForm(myFrame& frame, int32_t kind, const std::string& path) {
             frame, "Reading data from QIF file", path,
             [](Books& books, const std::string& file) { return ImportQif(books, file); });
         frame.MarkUnsaved();
+        if (status == 0) Ledger::KeepBuiltIns(frame.GetBooks()); // new accounts' transfer categories
         return status;
     }
     case Forms::KIND_EXPORT_QIF:

@@ -7,6 +7,7 @@
 
 #include "core/runtime/trace.h"
 
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 
@@ -85,6 +86,7 @@ myDisplay::myDisplay(wxWindow* parent, wxWindowID id, Books& books,
     weights_.fill(1);
     Hide();
     Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &myDisplay::OnContextMenu, this);
+    Bind(wxEVT_MENU_HIGHLIGHT, &myDisplay::OnMenuHighlight, this);
     // The reconciliation lists only take right-clicks and ticks; editing, selection and sorting
     // belong to the main window's lists.
     if (id != ID_DISPLAY) return;
@@ -492,6 +494,18 @@ void myDisplay::OnDoubleClick(wxDataViewEvent& event) {
 
 void myDisplay::OnContextMenu(wxDataViewEvent& event) {
     Display::OnGridRightClick(*this, event);
+}
+
+// The main window looks a highlighted item's help up in its menu bar, where a popup's items are
+// not: their help is given here, as the menu bar's items have theirs.
+void myDisplay::OnMenuHighlight(wxMenuEvent& event) {
+    const wxMenuItem* item = popup_ ? popup_->FindItem(event.GetMenuId()) : nullptr;
+    auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this));
+    if (!item || !frame) {
+        event.Skip();
+        return;
+    }
+    frame->DoGiveHelp(item->GetHelp(), true);
 }
 
 void myDisplay::OnColumnHeaderClicked(wxDataViewEvent& event) {

@@ -92,6 +92,7 @@ private:
     void OnSelectionChanged(wxDataViewEvent& event);
     void OnDoubleClick(wxDataViewEvent& event);
     void OnContextMenu(wxDataViewEvent& event);
+    void OnMenuHighlight(wxMenuEvent& event);
     void OnColumnHeaderClicked(wxDataViewEvent& event);
     void OnColumnSorted(wxDataViewEvent& event);
 
