@@ -71,9 +71,7 @@ TEST_F(BankingFixture, FilterByNameAndByNotReconciled) {
     EXPECT_EQ(Choice(2), "(none)");
     EXPECT_EQ(Entries(3), (std::vector<std::string>{"undefined", "Reconciled", "Not Reconciled"}));
     EXPECT_EQ(Choice(3), "undefined");
-    // Its box is on the right of its label.
-    const wxSize box = form->enabled->GetSize();
-    ui::ClickAt(*form->enabled, wxPoint(box.x - 9, box.y / 2));
+    ASSERT_TRUE(ui::ClickOn(*form->enabled));
     ASSERT_TRUE(form->enabled->GetValue());
     Pick(2, "A");
     Press(wxID_OK);
