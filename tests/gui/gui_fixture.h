@@ -28,6 +28,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
             else
                 shown = dialog->GetTitle().ToStdString();
             boxes.push_back(shown);
+            if (inspect) inspect(dialog);
             if (answers.empty()) {
                 ADD_FAILURE() << "unexpected modal dialog: " << shown;
                 return wxID_CANCEL;
@@ -56,6 +58,8 @@ public:
 
         std::deque<int> answers;
         std::vector<std::string> boxes;
+        // Looks at each dialog before it is answered (a file dialog's filter, say).
+        std::function<void(wxDialog*)> inspect;
     };
 
     static BoxHook*& Hook() {
@@ -80,6 +84,7 @@ protected:
         folder_ = pattern;
         Hook()->answers.clear();
         Hook()->boxes.clear();
+        Hook()->inspect = nullptr;
     }
 
     void TearDown() override {

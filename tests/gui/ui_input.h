@@ -11,6 +11,7 @@
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/eventfilter.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -287,6 +288,116 @@ inline wxPoint EmptySpacePoint(myDisplay& display) {
 
 inline PopupResult ChooseFromEmptySpace(myDisplay& display, int id) {
     return RightClickAndChoose(display, EmptySpacePoint(display), id);
+}
+
+// ---- menu bars ----------------------------------------------------------------------------------
+
+// What happened to a menu of a menu bar: whether it opened, its items as offered, and whether
+// the wanted item was chosen.
+struct MenuResult {
+    bool shown = false;  // the menu opened
+    bool chosen = false; // the item was highlighted and chosen
+    std::string items;   // "Label+ " or "Label- " (enabled or not) per item, "| " a separator
+};
+
+// Opens the menu bar's first menu with a click on it, moves to the wanted menu with the right
+// arrow key and walks it with the down arrow to the item, which Enter chooses. A disabled item
+// is never highlighted, so it cannot be chosen; id 0 only looks at the menu and closes it.
+class MenuBarChooser : public wxEventFilter {
+public:
+    MenuBarChooser(wxMenu* menu, int wanted) : menu_(menu), wanted_(wanted) {
+        wxEvtHandler::AddFilter(this);
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
+        timer_.Start(40);
+    }
+    ~MenuBarChooser() override {
+        timer_.Stop();
+        wxEvtHandler::RemoveFilter(this);
+    }
+
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MENU_OPEN) {
+            opened_ = static_cast<wxMenuEvent&>(event).GetMenu();
+            if (opened_ == menu_ && !result.shown) {
+                result.shown = true;
+                for (const wxMenuItem* item : menu_->GetMenuItems()) {
+                    if (item->IsSeparator()) {
+                        result.items += "| ";
+                        continue;
+                    }
+                    result.items += item->GetItemLabelText().ToStdString();
+                    result.items += item->IsEnabled() ? "+ " : "- ";
+                }
+            }
+        } else if (type == wxEVT_MENU_HIGHLIGHT) {
+            highlighted_ = static_cast<wxMenuEvent&>(event).GetMenuId();
+        } else if (type == wxEVT_MENU_CLOSE) {
+            if (static_cast<wxMenuEvent&>(event).GetMenu() == menu_ && result.shown) closed_ = true;
+        }
+        return Event_Skip;
+    }
+
+    bool Started() const { return opened_ != nullptr; }
+    bool Done() const { return finished_ || closed_; }
+    MenuResult result;
+
+private:
+    void Step() {
+        if (finished_ || !opened_) return;
+        wxUIActionSimulator sim;
+        if (!result.shown) {
+            // Another menu of the bar is open: on to the next one.
+            if (++moves_ > 20) {
+                finished_ = true;
+                sim.Char(WXK_ESCAPE);
+                return;
+            }
+            sim.Char(WXK_RIGHT);
+            return;
+        }
+        if (wanted_ != 0 && highlighted_ == wanted_ && presses_ > 0) {
+            result.chosen = true;
+            finished_ = true;
+            sim.Char(WXK_RETURN);
+            return;
+        }
+        const int items = static_cast<int>(menu_->GetMenuItemCount());
+        if (wanted_ == 0 || presses_ > 2 * items + 2) {
+            finished_ = true;
+            sim.Char(WXK_ESCAPE);
+            return;
+        }
+        ++presses_;
+        sim.Char(WXK_DOWN);
+    }
+
+    wxMenu* menu_;
+    int wanted_;
+    wxTimer timer_;
+    wxMenu* opened_ = nullptr;
+    int highlighted_ = wxID_NONE;
+    int presses_ = 0;
+    int moves_ = 0;
+    bool finished_ = false;
+    bool closed_ = false;
+};
+
+// Chooses the item (id) of the frame's menu at index menu, as a user does with a click on the
+// menu bar and the arrow keys; id 0 only looks at the menu.
+inline MenuResult ChooseFromMenuBar(wxFrame& frame, int menu, int id) {
+    wxMenuBar* bar = frame.GetMenuBar();
+    MenuBarChooser chooser(bar->GetMenu(static_cast<size_t>(menu)), id);
+    // The first menu's title sits at the start of the bar.
+    MoveTo(bar->ClientToScreen(wxPoint(15, bar->GetSize().y / 2)));
+    wxUIActionSimulator sim;
+    sim.MouseClick();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    Pump(150);
+    while (chooser.Started() && !chooser.Done() && std::chrono::steady_clock::now() < until)
+        Pump(20);
+    Pump(150);
+    return chooser.result;
 }
 
 } // namespace ui

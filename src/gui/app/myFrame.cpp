@@ -223,7 +223,7 @@ void myFrame::RefreshView() {
     LayoutFrame();
 }
 
-void myFrame::RefreshAccountList(bool showStartAccount) {
+bool myFrame::RefreshAccountList(bool showStartAccount) {
     refillingAccounts_ = true;
     Freeze();
     accountList_->DeleteAllItems();
@@ -249,14 +249,23 @@ void myFrame::RefreshAccountList(bool showStartAccount) {
     }
     Thaw();
     LayoutFrame();
+    return start >= 0 && showStartAccount;
 }
 
 void myFrame::OnBooksChanged(const Change& change) {
     if (change.Everything()) {
-        // An import, restore or archive: the start account is shown afresh, or the list shown
-        // is reloaded.
-        RefreshAccountList();
-        if (viewKind_ >= ViewKind::Accounts && viewKind_ <= ViewKind::VatRates) RefreshView();
+        // An import, restore or archive: the start account is shown afresh; otherwise the view
+        // shown is reloaded, an account's staying selected in the refilled list.
+        RecordNode* account = viewKind_ == ViewKind::Transactions ? currentAccount_ : nullptr;
+        if (RefreshAccountList()) return;
+        const long item =
+            account ? accountList_->FindItem(-1, reinterpret_cast<wxUIntPtr>(account)) : -1;
+        if (item >= 0) {
+            selectingAccount_ = true;
+            accountList_->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            selectingAccount_ = false;
+        }
+        if (viewKind_ != ViewKind::AccountListOnly) RefreshView();
         return;
     }
     if (change.recordType == REC_ACCOUNT && !refillingAccounts_) RefreshAccountList(false);

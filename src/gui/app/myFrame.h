@@ -70,7 +70,8 @@ public:
     void RefreshView();
     // Refills the account list; showStartAccount selects and shows the settings' start account
     // (start-up, import, restore), while a change made in the accounts list keeps that list shown.
-    void RefreshAccountList(bool showStartAccount = true);
+    // True when it showed the start account.
+    bool RefreshAccountList(bool showStartAccount = true);
     void LayoutFrame();
     // Selecting an account in the list (or as the start-up account).
     void SelectAccount(RecordNode* account);

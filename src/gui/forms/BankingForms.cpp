@@ -52,7 +52,7 @@ ReconcileForm::ReconcileForm(myModelessDialog& dialog, RecordNode* reconciled)
         lastStatement = new wxStaticText(&dialog, wxID_ANY, ToWx(f.lastStatementLine));
         AddLine(dialog, lastStatement);
     }
-    const wxDateTime today = DateOfDay(kem_today());
+    const kem_day_t today = kem_today();
 
     AddLine(dialog, new wxStaticText(&dialog, wxID_ANY, "Enter The Following from Bank Statement"));
     FormGrid statement(*this);
@@ -80,12 +80,12 @@ Ledger::ReconSetup ReconcileForm::Setup() const {
     Forms::ReconcileInput input;
     input.openingBalance = FormText(opening->GetValue());
     input.endingBalance = FormText(ending->GetValue());
-    input.statementDate = DayOf(statementDate);
+    input.statementDate = PickedDay(statementDate);
     input.chargeCategory = ChoiceText(category);
     input.charge1Amount = FormText(charge1->GetValue());
-    input.charge1Date = DayOf(charge1Date);
+    input.charge1Date = PickedDay(charge1Date);
     input.charge2Amount = FormText(charge2->GetValue());
-    input.charge2Date = DayOf(charge2Date);
+    input.charge2Date = PickedDay(charge2Date);
     return Forms::ReconSetupOf(input);
 }
 

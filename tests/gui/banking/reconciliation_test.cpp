@@ -25,7 +25,7 @@ TEST_F(BankingFixture, SetUpFormShowsTheLastStatementAndPreselectsBankCharges) {
         EXPECT_TRUE(type == 0 || type == 2) << entry; // Internal or Expense
     }
     for (wxDatePickerCtrl* date : {form->statementDate, form->charge1Date, form->charge2Date})
-        EXPECT_EQ(DayOf(date), kem_make_day(2024, 3, 20));
+        EXPECT_EQ(PickedDay(date), kem_make_day(2024, 3, 20));
     EXPECT_EQ(form->charge1->GetValue(), "");
     EXPECT_EQ(form->charge2->GetValue(), "");
     Press(wxID_CANCEL);

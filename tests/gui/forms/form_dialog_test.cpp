@@ -1,6 +1,6 @@
 #include "gui/forms/forms_fixture.h"
 
-#include "gui/forms/OtherForms.h"
+#include "gui/forms/FileForms.h"
 
 #include <wx/filepicker.h>
 #include <wx/validate.h>

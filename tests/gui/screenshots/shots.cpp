@@ -34,9 +34,17 @@ static std::vector<Shot> FormShots() {
 #endif
 
 #if __has_include("banking/banking_shots.h")
-#include "banking/banking_shots.h" // BankingShots(): reconciliation and transfer
+#include "banking/banking_shots.h" // BankingShots(): reconciliation, banking and filter forms
 #else
 static std::vector<Shot> BankingShots() {
+    return {};
+}
+#endif
+
+#if __has_include("reports/report_shots.h")
+#include "reports/report_shots.h" // ReportShots(): the report windows' pictures
+#else
+static std::vector<Shot> ReportShots() {
     return {};
 }
 #endif
@@ -53,6 +61,8 @@ std::vector<Shot> Shots() {
     for (Shot& shot : FormShots())
         shots.push_back(std::move(shot));
     for (Shot& shot : BankingShots())
+        shots.push_back(std::move(shot));
+    for (Shot& shot : ReportShots())
         shots.push_back(std::move(shot));
     return shots;
 }
