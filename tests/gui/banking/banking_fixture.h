@@ -42,10 +42,18 @@ protected:
         ASSERT_FALSE(TheBooks().port.Unsaved());
     }
 
+    // A command of the Banking menu, chosen from the menu bar; false when it is not offered.
+    bool Banking(int id) {
+        constexpr int kBankingMenu = 3;
+        const bool chosen = ui::ChooseFromMenuBar(Frame(), kBankingMenu, id).chosen;
+        Idle();
+        return chosen;
+    }
+
     // Banking -> Reconcile Bank statement on the account: the set-up form.
     ReconcileForm* OpenSetUp(const char* account) {
         SelectAccount(account);
-        SendMenu(ID_RECONCILE);
+        EXPECT_TRUE(Banking(ID_RECONCILE));
         return Form() ? Form()->FormAs<ReconcileForm>() : nullptr;
     }
     // The set-up form filled in as a user does, then OK.

@@ -165,7 +165,7 @@ TEST_F(BankingFixture, AnotherAccountsReconciliationIsAbandonedOnlyWhenConfirmed
                                                                     Data().payees.Find("B"),
                                                                     nullptr, AMOUNT_CREDIT, 5));
     ASSERT_NE(late, nullptr);
-    SendMenu(ID_RECONCILE);
+    ASSERT_TRUE(Banking(ID_RECONCILE));
     EXPECT_EQ(Form(), nullptr);
     ASSERT_EQ(Frame().CurrentViewKind(), ViewKind::Reconciliation);
     EXPECT_EQ(Column(*Panel().Deposits(), 0), (std::vector<std::string>{"1", "0"}));
@@ -175,14 +175,14 @@ TEST_F(BankingFixture, AnotherAccountsReconciliationIsAbandonedOnlyWhenConfirmed
     // Another account: a question first; No keeps the reconciliation of Bank.
     SelectAccount("CIS");
     Answer({wxID_NO});
-    SendMenu(ID_RECONCILE);
+    ASSERT_TRUE(Banking(ID_RECONCILE));
     EXPECT_EQ(Boxes().back(), "CONFIRM|Currently Active Reconciliation on different Bank "
                               "Account\nConfirm to Abandon it");
     EXPECT_EQ(Form(), nullptr);
     EXPECT_EQ(Panel().Account(), bank);
 
     Answer({wxID_YES});
-    SendMenu(ID_RECONCILE);
+    ASSERT_TRUE(Banking(ID_RECONCILE));
     ASSERT_NE(Form(), nullptr);
     EXPECT_EQ(Form()->GetTitle(), "Banking Reconciliation of Account CIS");
     Press(wxID_OK);

@@ -7,7 +7,7 @@ TEST_F(BankingFixture, TransferMakesThePairAndRefusesNonsense) {
     SelectAccount("Bank");
     myDisplay& display = *Frame().CurrentDisplay();
     const unsigned rows = display.RowCount();
-    SendMenu(ID_TRANSFER);
+    ASSERT_TRUE(Banking(ID_TRANSFER));
     ASSERT_NE(Form(), nullptr);
     TransferForm* form = Form()->FormAs<TransferForm>();
     ASSERT_NE(form, nullptr);
@@ -45,7 +45,7 @@ TEST_F(BankingFixture, TransferMakesThePairAndRefusesNonsense) {
     EXPECT_FALSE(TheBooks().port.Unsaved());
 
     // Nothing chosen, or no amount: the core's refusal.
-    SendMenu(ID_TRANSFER);
+    ASSERT_TRUE(Banking(ID_TRANSFER));
     Press(wxID_OK);
     EXPECT_EQ(StatusText(), "Transfer Refused, TO Account is not defined");
     Pick(2, "CIS");
