@@ -3,6 +3,7 @@
 // command, saves only when the command changed data, and ends like the program (header, dated
 // backup when set).
 #include "cli_port.h"
+#include "mtd_commands.h"
 
 #include "core/database/books.h"
 #include "core/interchange/fix_format.h"
@@ -50,6 +51,12 @@ struct Command {
     const char* help;                  // COMMAND --help
     int (*run)(Session&);
 };
+
+// How many optional arguments may follow the required ones: only "mtd" has one (the period key
+// of "mtd return").
+std::size_t MoreArgumentsOf(const Command& c) {
+    return std::string(c.name) == "mtd" ? 1 : 0;
+}
 
 const Command* FindCommand(const std::string& name);
 
@@ -146,7 +153,8 @@ std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv
         return "--home " + inv.home + ": a folder name with a backslash is not supported";
     if (inv.help || !inv.command) return std::nullopt;
     const std::size_t want = inv.command->arguments;
-    if (inv.positional.size() != want) {
+    const std::size_t most = want + MoreArgumentsOf(*inv.command);
+    if (inv.positional.size() < want || inv.positional.size() > most) {
         return std::string(inv.command->name) + " takes " +
                (want == 0 ? std::string("no arguments") : std::to_string(want) + " argument") +
                ", got " + std::to_string(inv.positional.size());
@@ -561,6 +569,35 @@ int RunList(Session& s) {
     return Written(std::cout) ? kOk : kFailed;
 }
 
+// The boxes of the VAT return for a period, exactly as the VAT summary's "Submit" hands them to
+// DADOzuvide, with the period after them.
+bool BoxesForFiling(Session& s, const std::string& from, const std::string& to,
+                    std::vector<std::string>* words, std::string* reportsFolder) {
+    if (!s.books.Start()) return false;
+    Options& o = s.books.books().data.options;
+    o.QuarterStart = *ParseIsoDate(from);
+    o.QuarterEnd = *ParseIsoDate(to);
+    Report report(s.books.books());
+    VatNumbers numbers;
+    report.GetTheNumbers(numbers);
+    std::istringstream text(Report::SubmitParameters(numbers) + " " +
+                            Report::SubmitPeriod(o.QuarterStart, o.QuarterEnd));
+    words->clear();
+    for (std::string word; text >> word;)
+        words->push_back(word);
+    words->erase(words->begin()); // the program's name
+    *reportsFolder = report.ReportsFolder();
+    return true;
+}
+
+int RunMtdCommand(Session& s) {
+    return cli::RunMtd(s.inv.positional, s.inv.options,
+                       [&s](const std::string& from, const std::string& to,
+                            std::vector<std::string>* words, std::string* reports) {
+                           return BoxesForFiling(s, from, to, words, reports);
+                       });
+}
+
 // ---- the table ----
 
 const Command kCommands[] = {
@@ -682,6 +719,8 @@ const Command kCommands[] = {
      "Prints one tab-separated line per record; --account limits transactions to one\n"
      "account.\n",
      RunList},
+    {"mtd", 1, false, cli::MtdOptions(), cli::MtdFlags(), cli::kMtdSummary, cli::kMtdHelp,
+     RunMtdCommand},
 };
 
 const Command* FindCommand(const std::string& name) {

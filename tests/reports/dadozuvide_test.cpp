@@ -35,6 +35,9 @@ protected:
     void SetUp() override {
         ReportFixture::SetUp();
         AddVatQuarter();
+        // DADOzuvide would open its filing window on a display and wait for the user.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
     }
 };
 
@@ -53,6 +56,26 @@ TEST_F(VatSubmitTest, ParametersAndTheReturnWritten) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadFile(files[0]), kReturn);
     EXPECT_TRUE(port.statuses.empty());
+}
+
+// The period follows the specified parameters; without a display DADOzuvide keeps the return
+// and says how to file it.
+TEST_F(VatSubmitTest, ThePeriodFollowsTheBoxes) {
+    data.options.QuarterStart = kem_make_day(2024, 1, 1);
+    data.options.QuarterEnd = kem_make_day(2024, 3, 31);
+    EXPECT_EQ(Report::SubmitPeriod(data.options.QuarterStart, data.options.QuarterEnd),
+              "/from=2024-01-01 /to=2024-03-31");
+    const RunResult run = RunProgram(
+        PL_DADOZUVIDE,
+        {"submit", "/1=20.00", "/2=16.67", "/4=16.67", "/6=1234", "/7=-10", "/8=0", "/9=100",
+         "/from=2024-01-01", "/to=2024-03-31"},
+        folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> files = JsonFiles(ReportsFolder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadFile(files[0]), kReturn);
+    EXPECT_NE(run.err.find("mtd submit --from 2024-01-01 --to 2024-03-31"), std::string::npos)
+        << run.err;
 }
 
 // An installed program: DADOzuvide beside the executable, the books in the user's data folder.

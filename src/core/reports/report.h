@@ -98,6 +98,9 @@ public:
     [[nodiscard]] int32_t OnVatSubmit(int* exitStatus = nullptr);
     // The parameter text handed to DADOzuvide.
     static std::string SubmitParameters(const VatNumbers& numbers);
+    // The VAT period that follows those parameters on DADOzuvide's command line, so that it can
+    // find HMRC's obligation: "/from=YYYY-MM-DD /to=YYYY-MM-DD".
+    static std::string SubmitPeriod(kem_day_t quarterStart, kem_day_t quarterEnd);
 
     // ---- the report protocol ----
     void InitReport(std::string_view title);

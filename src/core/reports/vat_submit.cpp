@@ -1,6 +1,7 @@
 // Hands the VAT return to DADOzuvide, the separate program that files it with HMRC.
 #include "core/reports/report.h"
 
+#include "core/runtime/calendar.h"
 #include "core/runtime/platform/os_process.h"
 #include "core/runtime/status.h"
 #include "core/runtime/trace.h"
@@ -30,11 +31,25 @@ std::string Report::SubmitParameters(const VatNumbers& n) {
     return text;
 }
 
+std::string Report::SubmitPeriod(kem_day_t quarterStart, kem_day_t quarterEnd) {
+    auto iso = [](kem_day_t day) {
+        int32_t y = 0, m = 0, d = 0, yd = 0;
+        kem_split_day(day, &y, &m, &d, &yd);
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+        return std::string(text);
+    };
+    return "/from=" + iso(quarterStart) + " /to=" + iso(quarterEnd);
+}
+
 int32_t Report::OnVatSubmit(int* exitStatus) {
     kem_app_trace(kReportsSwitch, "Report::OnVatSubmit");
     VatNumbers numbers;
     GetTheNumbers(numbers);
-    const std::string parameters = SubmitParameters(numbers);
+    // The specified parameters, unchanged, then the period.
+    const std::string parameters = SubmitParameters(numbers) + " " +
+                                   SubmitPeriod(data_.options.QuarterStart,
+                                                data_.options.QuarterEnd);
     kem_os_pid pid = 0;
     const int32_t rc =
         kem_os_spawn(executableFolder_ + "/DADOzuvide", Words(parameters), programFolder_, &pid);

@@ -1,0 +1,56 @@
+// The test program of DADOzuvide's filing window: one application object on the virtual
+// display, a failing test instead of a blocking box for any wx assertion.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion at " << file << ":" << line << " in " << func << ": " << cond
+                  << " " << msg;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    setenv("NO_AT_BRIDGE", "1", 0);
+    // Tokens go to the file store of each test's folder, never to a desktop keyring.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_RUNTIME_DIR");
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) usleep(300 * 1000);
+        wxApp::SetInstance(new TestApp);
+        started = wxEntryStart(argc, argv);
+    }
+    if (!started) {
+        std::fprintf(stderr, "test_filing_window: no display (run it under xvfb-run -a)\n");
+        return 2;
+    }
+    wxSetAssertHandler(FailOnAssert);
+    wxTheApp->SetExitOnFrameDelete(false);
+    int result = 0;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        result = RUN_ALL_TESTS();
+    }
+    wxEntryCleanup();
+    std::fflush(nullptr);
+    _exit(result);
+}
