@@ -165,7 +165,12 @@ void myFrame::SelectAccount(RecordNode* account) {
 }
 
 void myFrame::ShowAccountAgain(RecordNode* account) {
-    if (!account) return;
+    if (!account || account->image.type() != REC_ACCOUNT) {
+        // Deleted meanwhile: nothing of it to show.
+        ShowView(ViewKind::AccountListOnly, nullptr);
+        LayoutFrame();
+        return;
+    }
     SelectAccount(account);
     // A refill of the list (the account's statement just changed) may have dropped its selection.
     for (long item = 0; item < accountList_->GetItemCount(); ++item) {
