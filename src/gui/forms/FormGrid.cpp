@@ -130,6 +130,8 @@ void FormGrid::EnableInputs(bool enable) {
         input->Enable(enable);
 }
 
+// No share of spare height: a form of two grids would otherwise give each the height of the
+// taller one.
 void FormGrid::Finish() {
-    dialog_.MainSizer()->Add(grid_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
+    dialog_.MainSizer()->Add(grid_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
 }

@@ -1,7 +1,9 @@
 #include "gui/forms/FormTable.h"
 
 #include "gui/app/myFrame.h"
+#include "gui/forms/BankingForms.h"
 #include "gui/forms/FileForms.h"
+#include "gui/forms/FilterForm.h"
 #include "gui/forms/MasterDataForms.h"
 #include "gui/forms/OtherForms.h"
 #include "gui/forms/PropertiesForm.h"
@@ -32,6 +34,12 @@ void BuildForm(myModelessDialog& dialog, Forms::Target target, RecordNode* recor
     case Family::Filter:
         DoFilterForm(dialog);
         break;
+    case Family::Transfer:
+        DoTransferForm(dialog);
+        break;
+    case Family::Reconcile:
+        DoReconcileForm(dialog);
+        break;
     case Family::File: {
         const std::string folder = dialog.Frame().GetBooks().BackupFolder();
         const bool qif = target.kind == Forms::KIND_IMPORT_QIF ||
@@ -51,8 +59,6 @@ void BuildForm(myModelessDialog& dialog, Forms::Target target, RecordNode* recor
     case Family::Properties:
         DoPropertiesForm(dialog);
         break;
-    case Family::Transfer:
-    case Family::Reconcile:
     case Family::None:
         break;
     }

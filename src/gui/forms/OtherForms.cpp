@@ -2,4 +2,3 @@
 
 void DoTransactionForm(myModelessDialog&, RecordNode*, int32_t) {}
 void DoRegularTxForm(myModelessDialog&, RecordNode*, int32_t) {}
-void DoFilterForm(myModelessDialog&) {}

@@ -10,6 +10,3 @@ struct RecordNode;
 // Transaction and regular-transaction forms.
 void DoTransactionForm(myModelessDialog& dialog, RecordNode* transaction, int32_t kind);
 void DoRegularTxForm(myModelessDialog& dialog, RecordNode* record, int32_t kind);
-
-// Display filter form.
-void DoFilterForm(myModelessDialog& dialog);

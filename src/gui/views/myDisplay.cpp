@@ -217,6 +217,39 @@ void myDisplay::SetTicked(int row, bool on) {
     if (model_ && row >= 0) model_->SetTicked(static_cast<unsigned>(row), on);
 }
 
+std::vector<RecordNode*> myDisplay::TickedRecords() const {
+    std::vector<RecordNode*> ticked;
+    for (unsigned row = 0; row < RowCount(); ++row)
+        if (model_->Ticked(row)) ticked.push_back(model_->NodeAtRow(row));
+    return ticked;
+}
+
+// A row's texts are made from its record whenever they are drawn: telling the control that they
+// changed is all a rewrite needs.
+void myDisplay::UpdateReconRow(int row) {
+    if (!model_ || !IsReconciliation(kind_) || row < 0 || static_cast<unsigned>(row) >= RowCount())
+        return;
+    for (unsigned column = 1; column < GetColumnCount(); ++column)
+        model_->RowValueChanged(static_cast<unsigned>(row), column);
+}
+
+void myDisplay::RefreshReconRows() {
+    for (unsigned row = 0; row < RowCount(); ++row)
+        UpdateReconRow(static_cast<int>(row));
+}
+
+bool myDisplay::RemoveDeletedRow(int32_t recordType) {
+    Trace("Display::RemoveDeletedRow");
+    if (!model_) return false;
+    for (unsigned row = 0; row < model_->RowCount(); ++row) {
+        if (model_->NodeAtRow(row)->image.type() != recordType) {
+            model_->DeleteRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
 void myDisplay::LoadTransactions() {
     Trace("Display::DoShowTransactions");
     if (!account_) return;

@@ -33,6 +33,14 @@ static std::vector<Shot> FormShots() {
 }
 #endif
 
+#if __has_include("banking/banking_shots.h")
+#include "banking/banking_shots.h" // BankingShots(): reconciliation, banking and filter forms
+#else
+static std::vector<Shot> BankingShots() {
+    return {};
+}
+#endif
+
 #if __has_include("reports/report_shots.h")
 #include "reports/report_shots.h" // ReportShots(): the report windows' pictures
 #else
@@ -51,6 +59,8 @@ std::vector<Shot> Shots() {
         {"vat-rates.png", [](myFrame& f) { Menu(f, ID_LIST_VAT_RATES); }, nullptr},
     };
     for (Shot& shot : FormShots())
+        shots.push_back(std::move(shot));
+    for (Shot& shot : BankingShots())
         shots.push_back(std::move(shot));
     for (Shot& shot : ReportShots())
         shots.push_back(std::move(shot));
