@@ -11,6 +11,7 @@
 #include "core/ledger/start_up.h"
 #include "core/ledger/ledger.h"
 #include "core/reports/report.h"
+#include "core/reports/report_setup.h"
 #include "core/runtime/calendar.h"
 #include "core/runtime/data_folder.h"
 #include "core/runtime/platform/os_file.h"
@@ -448,9 +449,7 @@ int RunImportQif(Session& s) {
     if (result.commaAmounts > 0)
         std::cerr << "plainledger-cli: give --decimal-comma to read amounts like 12,50\n";
     if (result.Nothing()) return kFailed;
-    // Accounts the file brought get their transfer categories now, so the next start finds the
-    // books complete and has nothing to write.
-    Ledger::CreateBuiltIns(s.books.books().data);
+    Ledger::KeepBuiltIns(s.books.books()); // the new accounts' transfer categories
     return s.books.Save() ? kOk : kFailed;
 }
 
@@ -486,30 +485,13 @@ struct ReportKind {
     ReportMode text;
     ReportMode tab; // 0: not made
     ReportMode xlsx;
-    bool vat; // over the VAT period, not the cash-flow period
 };
 const ReportKind kReportKinds[] = {
-    {"cashflow", CashflowView, ReportMode{}, ReportMode{}, false},
-    {"transactions", TransactionsView, TransactionsTab, TransactionsExcel, false},
-    {"vat-summary", VatSummaryView, VatSummaryTab, ReportMode{}, true},
-    {"vat-detail", VatDetailView, ReportMode{}, VatDetailExcel, true},
+    {"cashflow", CashflowView, ReportMode{}, ReportMode{}},
+    {"transactions", TransactionsView, TransactionsTab, TransactionsExcel},
+    {"vat-summary", VatSummaryView, VatSummaryTab, ReportMode{}},
+    {"vat-detail", VatDetailView, ReportMode{}, VatDetailExcel},
 };
-
-int32_t RunReportMode(Report& report, ReportMode mode) {
-    switch (mode) {
-    case CashflowView:
-        return report.DoReportCashflowSummary();
-    case TransactionsView:
-    case TransactionsTab:
-    case TransactionsExcel:
-        return report.DoReportTransaction(mode);
-    case VatSummaryView:
-    case VatSummaryTab:
-        return report.DoVATSummaryReport(mode);
-    default:
-        return report.DoVATDetailReport(mode);
-    }
-}
 
 int RunReport(Session& s) {
     const Invocation& inv = s.inv;
@@ -532,8 +514,7 @@ int RunReport(Session& s) {
     if (!s.books.Start()) return kFailed;
     if (inv.Has("--out") && RefuseProtected(inv.Option("--out"))) return kFailed;
     Options& o = s.books.books().data.options;
-    (kind->vat ? o.QuarterStart : o.YearStart) = period->first;
-    (kind->vat ? o.QuarterEnd : o.YearEnd) = period->second;
+    StorePeriod(o, mode, {period->first, period->second});
 
     Report report(s.books.books());
     // A text report for a file is made whole first and then put in place like every output.
@@ -542,7 +523,7 @@ int RunReport(Session& s) {
     std::ostream* out = toFile ? static_cast<std::ostream*>(&text) : &std::cout;
     PlainTextSink sink(*out);
     report.SetSink(&sink);
-    const int32_t status = RunReportMode(report, mode);
+    const int32_t status = report.Run(mode);
     if (!Written(*out) || status != 0 || report.OutputStatus() != 0) return kFailed;
     if (toFile) return WriteOutput(text.str(), inv.Option("--out")) ? kOk : kFailed;
     if (format == "text") return kOk;

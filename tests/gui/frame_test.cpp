@@ -61,6 +61,7 @@ TEST_F(GuiFixture, SecondStartOnBooksInUseShowsTheBoxAndEnds) {
 }
 
 TEST_F(GuiFixture, FirstStartOpensAWindowThatFitsTheScreen) {
+    fillScreen = false;
     ASSERT_TRUE(Start());
     const Ledger::WindowSize expected = Ledger::NewBooksWindowSize(
         {wxGetClientDisplayRect().width, wxGetClientDisplayRect().height});

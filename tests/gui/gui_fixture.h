@@ -28,6 +28,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
             else
                 shown = dialog->GetTitle().ToStdString();
             boxes.push_back(shown);
+            if (inspect) inspect(dialog);
             if (answers.empty()) {
                 ADD_FAILURE() << "unexpected modal dialog: " << shown;
                 return wxID_CANCEL;
@@ -56,6 +58,8 @@ public:
 
         std::deque<int> answers;
         std::vector<std::string> boxes;
+        // Looks at each dialog before it is answered (a file dialog's filter, say).
+        std::function<void(wxDialog*)> inspect;
     };
 
     static BoxHook*& Hook() {
@@ -80,6 +84,7 @@ protected:
         folder_ = pattern;
         Hook()->answers.clear();
         Hook()->boxes.clear();
+        Hook()->inspect = nullptr;
     }
 
     void TearDown() override {
@@ -190,7 +195,8 @@ protected:
             texts.push_back(list->GetItemText(i).ToStdString());
         return texts;
     }
-    // Clicks the account in the account list.
+    // Clicks the account in the account list; one that is selected already (a list view that
+    // keeps it) is double-clicked, as a click would not select it again.
     void SelectAccount(const std::string& name) {
         wxListCtrl* list = Frame().AccountList();
         const long item = list->FindItem(-1, name);
@@ -198,7 +204,11 @@ protected:
         list->EnsureVisible(item);
         wxRect rect;
         ASSERT_TRUE(list->GetItemRect(item, rect));
-        ui::ClickAt(*list, wxPoint(rect.x + 10, rect.y + rect.height / 2));
+        const wxPoint point(rect.x + 10, rect.y + rect.height / 2);
+        if (list->GetItemState(item, wxLIST_STATE_SELECTED) != 0)
+            ui::DoubleClickAt(*list, point);
+        else
+            ui::ClickAt(*list, point);
         Idle();
         ASSERT_EQ(Frame().CurrentViewKind(), ViewKind::Transactions) << name;
         ASSERT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), item) << name;

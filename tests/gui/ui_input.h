@@ -7,9 +7,11 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/eventfilter.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -40,12 +42,34 @@ inline void MoveTo(const wxPoint& screen) {
     Pump(30);
 }
 
+// Two clicks of a user are apart: a second click soon after the first is a double-click to the
+// toolkit. Waits out the double-click time since the last click.
+inline void WaitOutDoubleClick(bool clicking = true) {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last{};
+    const auto since = Clock::now() - last;
+    constexpr auto kDoubleClick = std::chrono::milliseconds(600);
+    if (since < kDoubleClick)
+        Pump(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClick - since).count()));
+    if (clicking) last = Clock::now();
+}
+
 // Clicks a point of a window (client coordinates).
 inline void ClickAt(wxWindow& window, const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
     MoveTo(window.ClientToScreen(point));
+    WaitOutDoubleClick();
     wxUIActionSimulator sim;
     sim.MouseClick(button);
     Pump();
+}
+
+inline void DoubleClickAt(wxWindow& window, const wxPoint& point) {
+    MoveTo(window.ClientToScreen(point));
+    WaitOutDoubleClick();
+    wxUIActionSimulator sim;
+    sim.MouseDblClick();
+    Pump(120);
 }
 
 // Clicks the middle of a control (a check box toggles, a text field takes the focus, a button
@@ -53,8 +77,12 @@ inline void ClickAt(wxWindow& window, const wxPoint& point, int button = wxMOUSE
 inline bool ClickOn(wxWindow& control) {
     const bool enabled = control.IsEnabled();
     const wxSize size = control.GetSize();
-    // A check box reacts on its box, at the start of its label on the left.
-    ClickAt(control, wxPoint(std::min(size.x / 2, size.x - 8), size.y / 2));
+    wxPoint point(size.x / 2, size.y / 2);
+    // A check box is clicked on its box: at its start, or at its end when its label is on the
+    // left.
+    if (dynamic_cast<wxCheckBox*>(&control))
+        point.x = control.HasFlag(wxALIGN_RIGHT) ? size.x - 9 : 9;
+    ClickAt(control, point);
     return enabled;
 }
 
@@ -121,15 +149,13 @@ inline wxPoint RowPoint(myDisplay& display, int row) {
 }
 
 inline void DoubleClickRow(myDisplay& display, int row) {
-    MoveTo(display.ClientToScreen(RowPoint(display, row)));
-    wxUIActionSimulator sim;
-    sim.MouseDblClick();
-    Pump(120);
+    DoubleClickAt(display, RowPoint(display, row));
 }
 
 // Clicks a column's heading (the toolkit sorts a sortable column, or reverses its order).
 // (The list needs a row, whose cell shows where the column is.)
 inline void ClickHeader(myDisplay& display, int column) {
+    Pump(100); // the columns take their widths
     const wxRect cell =
         display.GetItemRect(display.ItemOfRow(0), display.GetColumn(static_cast<unsigned>(column)));
     ClickAt(display, wxPoint(cell.x + 10, 8));
@@ -233,6 +259,7 @@ inline PopupResult RightClickAndChoose(myDisplay& display, const wxPoint& point,
                                        std::function<std::string()> statusLine = {}) {
     PopupChooser chooser(id, std::move(statusLine));
     MoveTo(display.ClientToScreen(point));
+    WaitOutDoubleClick();
     wxUIActionSimulator sim;
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -261,6 +288,116 @@ inline wxPoint EmptySpacePoint(myDisplay& display) {
 
 inline PopupResult ChooseFromEmptySpace(myDisplay& display, int id) {
     return RightClickAndChoose(display, EmptySpacePoint(display), id);
+}
+
+// ---- menu bars ----------------------------------------------------------------------------------
+
+// What happened to a menu of a menu bar: whether it opened, its items as offered, and whether
+// the wanted item was chosen.
+struct MenuResult {
+    bool shown = false;  // the menu opened
+    bool chosen = false; // the item was highlighted and chosen
+    std::string items;   // "Label+ " or "Label- " (enabled or not) per item, "| " a separator
+};
+
+// Opens the menu bar's first menu with a click on it, moves to the wanted menu with the right
+// arrow key and walks it with the down arrow to the item, which Enter chooses. A disabled item
+// is never highlighted, so it cannot be chosen; id 0 only looks at the menu and closes it.
+class MenuBarChooser : public wxEventFilter {
+public:
+    MenuBarChooser(wxMenu* menu, int wanted) : menu_(menu), wanted_(wanted) {
+        wxEvtHandler::AddFilter(this);
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
+        timer_.Start(40);
+    }
+    ~MenuBarChooser() override {
+        timer_.Stop();
+        wxEvtHandler::RemoveFilter(this);
+    }
+
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MENU_OPEN) {
+            opened_ = static_cast<wxMenuEvent&>(event).GetMenu();
+            if (opened_ == menu_ && !result.shown) {
+                result.shown = true;
+                for (const wxMenuItem* item : menu_->GetMenuItems()) {
+                    if (item->IsSeparator()) {
+                        result.items += "| ";
+                        continue;
+                    }
+                    result.items += item->GetItemLabelText().ToStdString();
+                    result.items += item->IsEnabled() ? "+ " : "- ";
+                }
+            }
+        } else if (type == wxEVT_MENU_HIGHLIGHT) {
+            highlighted_ = static_cast<wxMenuEvent&>(event).GetMenuId();
+        } else if (type == wxEVT_MENU_CLOSE) {
+            if (static_cast<wxMenuEvent&>(event).GetMenu() == menu_ && result.shown) closed_ = true;
+        }
+        return Event_Skip;
+    }
+
+    bool Started() const { return opened_ != nullptr; }
+    bool Done() const { return finished_ || closed_; }
+    MenuResult result;
+
+private:
+    void Step() {
+        if (finished_ || !opened_) return;
+        wxUIActionSimulator sim;
+        if (!result.shown) {
+            // Another menu of the bar is open: on to the next one.
+            if (++moves_ > 20) {
+                finished_ = true;
+                sim.Char(WXK_ESCAPE);
+                return;
+            }
+            sim.Char(WXK_RIGHT);
+            return;
+        }
+        if (wanted_ != 0 && highlighted_ == wanted_ && presses_ > 0) {
+            result.chosen = true;
+            finished_ = true;
+            sim.Char(WXK_RETURN);
+            return;
+        }
+        const int items = static_cast<int>(menu_->GetMenuItemCount());
+        if (wanted_ == 0 || presses_ > 2 * items + 2) {
+            finished_ = true;
+            sim.Char(WXK_ESCAPE);
+            return;
+        }
+        ++presses_;
+        sim.Char(WXK_DOWN);
+    }
+
+    wxMenu* menu_;
+    int wanted_;
+    wxTimer timer_;
+    wxMenu* opened_ = nullptr;
+    int highlighted_ = wxID_NONE;
+    int presses_ = 0;
+    int moves_ = 0;
+    bool finished_ = false;
+    bool closed_ = false;
+};
+
+// Chooses the item (id) of the frame's menu at index menu, as a user does with a click on the
+// menu bar and the arrow keys; id 0 only looks at the menu.
+inline MenuResult ChooseFromMenuBar(wxFrame& frame, int menu, int id) {
+    wxMenuBar* bar = frame.GetMenuBar();
+    MenuBarChooser chooser(bar->GetMenu(static_cast<size_t>(menu)), id);
+    // The first menu's title sits at the start of the bar.
+    MoveTo(bar->ClientToScreen(wxPoint(15, bar->GetSize().y / 2)));
+    wxUIActionSimulator sim;
+    sim.MouseClick();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    Pump(150);
+    while (chooser.Started() && !chooser.Done() && std::chrono::steady_clock::now() < until)
+        Pump(20);
+    Pump(150);
+    return chooser.result;
 }
 
 } // namespace ui

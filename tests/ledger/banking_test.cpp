@@ -136,6 +136,61 @@ TEST_F(BankingTest, DifferenceIsZeroWithinHalfAPenny) {
     }
 }
 
+TEST_F(BankingTest, ReconcileCommandChecksTheAccountAndAnActiveReconciliation) {
+    using Ledger::ReconcileStart;
+    RecordNode* bank = Account("Bank");
+    RecordNode* cis = Account("CIS");
+    RecordNode* expenses = Account("Expenses");
+    expenses->image.account.CanReconcile = 0;
+    cis->image.account.CanReconcile = 1;
+    const struct {
+        RecordNode *selected, *active;
+        ReconcileStart start;
+        const char* status;
+    } cases[] = {
+        {nullptr, nullptr, ReconcileStart::NoAccount, "No Account Selected"},
+        {expenses, bank, ReconcileStart::NotReconcilable,
+         "Currently Selected Account is NOT Valid for Reconciliation"},
+        {bank, nullptr, ReconcileStart::OpenSetUp, nullptr},
+        {bank, bank, ReconcileStart::ReturnToActive, nullptr},
+        {bank, cis, ReconcileStart::AskToAbandon, nullptr},
+    };
+    for (const auto& c : cases) {
+        const ReconcileStart start = Ledger::ReconcileStartFor(c.selected, c.active);
+        EXPECT_EQ(start, c.start);
+        const char* text = Ledger::ReconcileRefusalText(start);
+        EXPECT_EQ(text ? std::string(text) : "", c.status ? std::string(c.status) : "");
+    }
+}
+
+TEST_F(BankingTest, SummaryShowsTheBalancesAndTheDifference) {
+    const struct {
+        double opening, ending, payments, deposits;
+        const char *openingText, *endingText, *differenceText;
+        bool finish;
+    } cases[] = {
+        {100, 150, 0, 0, "100.00", "150.00", "50.00", false},
+        {100, 150, 30, 80, "100.00", "150.00", "0.00", true},
+        {10, 10.004, 0, 0, "10.00", "10.00", "0.00", true},
+        {10, 10.006, 0, 0, "10.00", "10.01", "0.01", false},
+        {10.004, 10, 0, 0, "10.00", "10.00", "0.00", true}, // never "-0.00"
+        {0, 0, 0, 0, "0.00", "0.00", "0.00", true},
+        // Overdrawn: from -50.00 to -120.00 is explained by 70.00 of payments.
+        {-50, -120, 0, 0, "-50.00", "-120.00", "-70.00", false},
+        {-50, -120, 70, 0, "-50.00", "-120.00", "0.00", true},
+    };
+    for (const auto& c : cases) {
+        Ledger::ReconSetup setup;
+        setup.openingBalance = c.opening;
+        setup.endingBalance = c.ending;
+        const Ledger::ReconSummary s = Ledger::SummaryOf(setup, c.payments, c.deposits);
+        EXPECT_EQ(s.opening, c.openingText);
+        EXPECT_EQ(s.ending, c.endingText);
+        EXPECT_EQ(s.difference, c.differenceText) << c.opening << " " << c.ending;
+        EXPECT_EQ(s.canFinish, c.finish) << c.opening << " " << c.ending;
+    }
+}
+
 TEST_F(BankingTest, FinishReconcilesTheTickedAndRecordsTheStatement) {
     RecordNode* bank = Account("Bank");
     const auto pair = Ledger::TransferMoney(*books, "Bank", "CIS", 40);

@@ -4,6 +4,8 @@
 #include "core/runtime/calendar.h"
 #include "core/runtime/trace.h"
 
+#include <cstdio>
+
 namespace Ledger {
 
 double ReconDifference(double opening, double ending, double paymentsTicked,
@@ -14,6 +16,43 @@ double ReconDifference(double opening, double ending, double paymentsTicked,
 
 bool CanFinish(double difference, double opening, double ending) {
     return difference == 0.0 || (opening == 0.0 && ending == 0.0);
+}
+
+ReconcileStart ReconcileStartFor(const RecordNode* selected, const RecordNode* active) {
+    if (!selected || selected->image.type() != REC_ACCOUNT) return ReconcileStart::NoAccount;
+    if (!selected->image.account.CanReconcile) return ReconcileStart::NotReconcilable;
+    if (!active) return ReconcileStart::OpenSetUp;
+    return active == selected ? ReconcileStart::ReturnToActive : ReconcileStart::AskToAbandon;
+}
+
+const char* ReconcileRefusalText(ReconcileStart start) {
+    switch (start) {
+    case ReconcileStart::NoAccount:
+        return "No Account Selected";
+    case ReconcileStart::NotReconcilable:
+        return "Currently Selected Account is NOT Valid for Reconciliation";
+    default:
+        return nullptr;
+    }
+}
+
+ReconSummary SummaryOf(const ReconSetup& setup, double paymentsTicked, double depositsTicked) {
+    const auto money = [](double amount) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%0.2f", amount);
+        return std::string(text);
+    };
+    const double difference =
+        ReconDifference(setup.openingBalance, setup.endingBalance, paymentsTicked, depositsTicked);
+    return {money(setup.openingBalance), money(setup.endingBalance), money(difference),
+            CanFinish(difference, setup.openingBalance, setup.endingBalance)};
+}
+
+double TickedTotal(const std::vector<RecordNode*>& ticked) {
+    double total = 0;
+    for (const RecordNode* node : ticked)
+        if (node) total += node->image.transaction.GrossAmount;
+    return total;
 }
 
 int MarkTickedReconciled(Books& books, const std::vector<RecordNode*>& ticked) {

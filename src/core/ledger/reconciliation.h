@@ -29,6 +29,32 @@ double ReconDifference(double opening, double ending, double paymentsTicked, dou
 // Finish is allowed when the difference is 0, or when both balances are exactly 0.
 bool CanFinish(double difference, double opening, double ending);
 
+// What "Reconcile Bank statement" does for the selected account while the reconciliation of
+// another (or the same) account may be active.
+enum class ReconcileStart {
+    NoAccount,       // "No Account Selected"
+    NotReconcilable, // "Currently Selected Account is NOT Valid for Reconciliation"
+    ReturnToActive,  // the active reconciliation of this account is shown again
+    AskToAbandon,    // another account's reconciliation is active: ask first
+    OpenSetUp,       // the set-up form
+};
+ReconcileStart ReconcileStartFor(const RecordNode* selected, const RecordNode* active);
+// The status text of a refusal; null for the other answers.
+const char* ReconcileRefusalText(ReconcileStart start);
+
+// What the summary panel shows ("%0.2f" each) and whether "Finished" is enabled.
+struct ReconSummary {
+    std::string opening;
+    std::string ending;
+    std::string difference;
+    bool canFinish = false;
+};
+ReconSummary SummaryOf(const ReconSetup& setup, double paymentsTicked, double depositsTicked);
+
+// The sum of the transactions' gross amounts (a list's ticked rows; payments and deposits are
+// summed apart, so amounts are not signed).
+double TickedTotal(const std::vector<RecordNode*>& ticked);
+
 // Marks each transaction reconciled and writes it through (one without a record number yet is
 // marked unsaved instead). Returns how many were marked.
 int MarkTickedReconciled(Books& books, const std::vector<RecordNode*>& ticked);

@@ -130,7 +130,7 @@ bool LoadBooks(Books& books, bool postDue, bool welcome) {
     }
     // What start-up makes reaches the file as a new record would, so unchanged books have
     // nothing to save at exit and the next start makes nothing again.
-    KeepMadeRecords(books, CreateBuiltIns(books.data));
+    KeepBuiltIns(books);
     if (postDue) PostDueRegulars(books);
     EnsureDefaultAccounts(books);
     if (welcome) ShowStatus(books.port, kWelcomeText);
@@ -207,6 +207,12 @@ std::vector<RecordNode*> EnsureDefaultAccounts(DataSet& data) {
         made.push_back(node);
     }
     return made;
+}
+
+int KeepBuiltIns(Books& books) {
+    const std::vector<RecordNode*> made = CreateBuiltIns(books.data);
+    KeepMadeRecords(books, made);
+    return static_cast<int>(made.size());
 }
 
 bool EnsureDefaultAccounts(Books& books) {

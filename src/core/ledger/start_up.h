@@ -58,6 +58,11 @@ bool ShutdownBooks(Books& books, bool reportFailure = true);
 // the entries made or changed.
 std::vector<RecordNode*> CreateBuiltIns(DataSet& data);
 
+// CreateBuiltIns for the books, kept as the program's own records are (KeepMadeRecords): at
+// start-up, and after an import has brought accounts, so that their transfer categories reach
+// the file with them. Returns how many were made or changed.
+int KeepBuiltIns(Books& books);
+
 // The accounts "Bank", "CIS", "Expenses" and "Salary" when the account list is empty, each with
 // the type, flags and debit and credit titles of its QIF account type (Bank, CIS, Expense,
 // Salary), in memory; returns the accounts made.

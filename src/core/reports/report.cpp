@@ -1,6 +1,7 @@
 #include "core/reports/report.h"
 
 #include "core/database/books.h"
+#include "core/reports/report_setup.h"
 #include "core/runtime/platform/os_paths.h"
 #include "core/runtime/status.h"
 #include "core/runtime/trace.h"
@@ -244,6 +245,29 @@ std::string Report::VatSummaryFileName(const std::string& reportsFolder, kem_day
     return reportsFolder + name;
 }
 
+std::string Report::PdfFileName(const std::string& reportsFolder, ReportMode mode,
+                                const Options& options) {
+    int32_t year = 0;
+    int32_t month = 0;
+    kem_split_day(StoredPeriod(options, mode).last, &year, &month, nullptr, nullptr);
+    char name[64];
+    switch (mode) {
+    case CashflowView:
+        std::snprintf(name, sizeof name, "/CashFlow_Summary_%d.pdf", year);
+        break;
+    case VatSummaryView:
+        std::snprintf(name, sizeof name, "/VATSummary_%02d_%d.pdf", month, year);
+        break;
+    case VatDetailView:
+        std::snprintf(name, sizeof name, "/VATDetail_%02d_%d.pdf", month, year);
+        break;
+    default:
+        std::snprintf(name, sizeof name, "/Transactions_%d.pdf", year);
+        break;
+    }
+    return reportsFolder + name;
+}
+
 std::string Report::WorkbookFileName(const std::string& reportsFolder, std::string_view name) {
     const int32_t time = kem_time_of_day() / 100;
     char stamp[32];
@@ -343,14 +367,27 @@ int32_t Report::OnMenuSaveExcel() {
     return Rebuild(TransactionsView, TransactionsExcel, VatDetailView, VatDetailExcel);
 }
 
+int32_t Report::Run(ReportMode mode) {
+    switch (mode) {
+    case CashflowView:
+        return DoReportCashflowSummary();
+    case TransactionsView:
+    case TransactionsTab:
+    case TransactionsExcel:
+        return DoReportTransaction(mode);
+    case VatSummaryView:
+    case VatSummaryTab:
+        return DoVATSummaryReport(mode);
+    default:
+        return DoVATDetailReport(mode);
+    }
+}
+
 int32_t Report::Rebuild(ReportMode shown1, ReportMode as1, ReportMode shown2, ReportMode as2) {
     const ReportMode shown = mode_;
     int32_t status = 0;
     if (shown == shown1 || shown == shown2) {
-        const ReportMode as = shown == shown1 ? as1 : as2;
-        status = as == TransactionsTab || as == TransactionsExcel ? DoReportTransaction(as)
-                 : as == VatSummaryTab                            ? DoVATSummaryReport(as)
-                                                                  : DoVATDetailReport(as);
+        status = Run(shown == shown1 ? as1 : as2);
         mode_ = shown;
     }
     return status != 0 ? status : outputStatus_;

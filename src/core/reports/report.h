@@ -81,6 +81,8 @@ public:
     void GetTheNumbers(VatNumbers& numbers);                    // for QuarterStart to QuarterEnd
     [[nodiscard]] int32_t DoVATSummaryReport(ReportMode mode);  // 3 or 7
     [[nodiscard]] int32_t DoVATDetailReport(ReportMode mode);   // 4 or 8
+    // The report of any mode, made by its builder in that mode.
+    [[nodiscard]] int32_t Run(ReportMode mode);
 
     // ---- the window's menu commands ----
     // Rebuild the report shown as a tab-delimited file (transaction detail, VAT summary) or a
@@ -131,6 +133,11 @@ public:
     std::string ReportsFolder() const { return programFolder_ + "/Reports"; }
     static std::string TransactionsFileName(const std::string& reportsFolder, kem_day_t yearEnd);
     static std::string VatSummaryFileName(const std::string& reportsFolder, kem_day_t quarterEnd);
+    // The PDF of a report shown in the window, named by the report and the last day of its
+    // period: CashFlow_Summary_YYYY.pdf, Transactions_YYYY.pdf, VATSummary_MM_YYYY.pdf,
+    // VATDetail_MM_YYYY.pdf.
+    static std::string PdfFileName(const std::string& reportsFolder, ReportMode mode,
+                                   const Options& options);
     // "<name>_YYYY-NN-DD_HHMMSS.xlsx" in the folder for now; "_2", "_3", ... when taken.
     static std::string WorkbookFileName(const std::string& reportsFolder, std::string_view name);
 

@@ -3,14 +3,20 @@
 #include "gui/app/MenuIds.h"
 #include "gui/app/WxPort.h"
 #include "gui/app/myFrame.h"
+#include "gui/views/myReconPanel.h"
 
+#include "core/ledger/banking.h"
 #include "core/ledger/write_through.h"
 #include "core/runtime/trace.h"
+
+#include <wx/utils.h>
 
 namespace Frame {
 
 void DoSave(myFrame& frame) {
     if (frame.RefuseIfFormOpen()) return;
+    // A million transactions take a moment to write.
+    wxBusyCursor busy;
     Ledger::SaveToDataBase(frame.GetBooks());
 }
 
@@ -44,15 +50,43 @@ void ShowList(myFrame& frame, ViewKind view) {
 void StartReconcile(myFrame& frame) {
     if (frame.RefuseIfFormOpen()) return;
     RecordNode* account = frame.CurrentAccount();
-    if (!account) {
-        frame.ShowStatus("No Account Selected");
+    const myReconPanel* panel = frame.ReconPanel();
+    RecordNode* active = panel ? panel->Account() : nullptr;
+    const Ledger::ReconcileStart start = Ledger::ReconcileStartFor(account, active);
+    switch (start) {
+    case Ledger::ReconcileStart::NoAccount:
+    case Ledger::ReconcileStart::NotReconcilable:
+        frame.ShowStatus(Ledger::ReconcileRefusalText(start));
         return;
-    }
-    if (!account->image.account.CanReconcile) {
-        frame.ShowStatus("Currently Selected Account is NOT Valid for Reconciliation");
+    case Ledger::ReconcileStart::ReturnToActive:
+        frame.ShowView(ViewKind::Reconciliation, account);
+        frame.LayoutFrame();
         return;
+    case Ledger::ReconcileStart::AskToAbandon:
+        if (!frame.Port().Confirm("CONFIRM", "Currently Active Reconciliation on different Bank "
+                                             "Account\nConfirm to Abandon it"))
+            return;
+        break;
+    case Ledger::ReconcileStart::OpenSetUp:
+        break;
     }
-    // The reconciliation panel and its set-up form take over from here once they exist.
+    frame.OpenForm(Forms::FormOfKind(Forms::KIND_RECONCILE));
+}
+
+void StartReconciliation(myFrame& frame, const Ledger::ReconSetup& setup, RecordNode* account) {
+    if (!account) return;
+    frame.ShowView(ViewKind::Reconciliation, account); // the display filter goes off
+    myReconPanel* panel = frame.ReconPanel();
+    if (!panel) return;
+    panel->SetInfo(setup, account);
+    Ledger::PostBankCharges(frame.GetBooks(), account, setup);
+    panel->ShowRecords();
+    frame.LayoutFrame();
+}
+
+bool TransferMoney(myFrame& frame, const std::string& fromName, const std::string& toName,
+                   double amount) {
+    return Ledger::TransferMoney(frame.GetBooks(), fromName, toName, amount).from != nullptr;
 }
 
 } // namespace Frame

@@ -3,6 +3,10 @@
 
 #include "gui/app/MenuIds.h"
 
+#include "core/ledger/reconciliation.h"
+
+#include <string>
+
 class myFrame;
 class wxCloseEvent;
 
@@ -16,7 +20,14 @@ void DoExit(myFrame& frame);
 void OnClose(myFrame& frame, wxCloseEvent& event);
 // Lists -> Accounts ... VAT Rates: views 2 to 6.
 void ShowList(myFrame& frame, ViewKind view);
-// Banking -> Reconcile Bank statement: the checks before the set-up form.
+// Banking -> Reconcile Bank statement: the checks before the set-up form; the reconciliation
+// of the same account shown again, another's abandoned only when the user confirms.
 void StartReconcile(myFrame& frame);
+// The set-up form's Commit: the reconciliation view for the account the form was made for, the
+// display filter off, the charges posted, the lists built.
+void StartReconciliation(myFrame& frame, const Ledger::ReconSetup& setup, RecordNode* account);
+// The transfer form's Commit; false when the core refused the transfer.
+bool TransferMoney(myFrame& frame, const std::string& fromName, const std::string& toName,
+                   double amount);
 
 } // namespace Frame

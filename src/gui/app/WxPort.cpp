@@ -34,6 +34,10 @@ bool WxPort::Confirm(std::string_view caption, std::string_view text) {
     return wxMessageBox(ToWx(text), ToWx(caption), wxYES_NO | wxICON_QUESTION, frame_) == wxYES;
 }
 
+void WxPort::Notice(std::string_view caption, std::string_view text) {
+    wxMessageBox(ToWx(text), ToWx(caption), wxOK | wxICON_INFORMATION, frame_);
+}
+
 void WxPort::OpenDocument(const std::string& path) {
     wxLaunchDefaultApplication(wxString::FromUTF8(path));
 }

@@ -2,6 +2,7 @@
 
 #include "gui/app/WxPort.h"
 #include "gui/app/myFrame.h"
+#include "gui/reports/myReportFrame.h"
 
 #include "core/ledger/start_up.h"
 #include "core/ledger/status_line.h"
@@ -63,7 +64,11 @@ bool ZUBApp::StartUp(const std::string& programFolder, bool withArguments) {
     const Options& options = books_->data.options;
     frame_ = new myFrame(*books_, *port_, wxSize(options.Width, options.Height));
     frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == frame_) frame_ = nullptr;
+        if (event.GetEventObject() == frame_) {
+            frame_ = nullptr;
+            // The program ends with its main window: a report window open goes with it.
+            if (myReportFrame* report = CurrentReportWindow()) report->OnMenuExit();
+        }
         event.Skip();
     });
     SetTopWindow(frame_);

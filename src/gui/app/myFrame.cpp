@@ -7,6 +7,7 @@
 #include "gui/forms/FormTable.h"
 #include "gui/forms/myModelessDialog.h"
 #include "gui/views/DisplayCommands.h"
+#include "gui/views/ReconView.h"
 #include "gui/views/myDisplay.h"
 #include "gui/views/myEntryPanel.h"
 #include "gui/views/myView.h"
@@ -163,6 +164,41 @@ void myFrame::SelectAccount(RecordNode* account) {
     RefreshView();
 }
 
+void myFrame::ShowAccountAgain(RecordNode* account) {
+    if (!account || account->image.type() != REC_ACCOUNT) {
+        // Deleted meanwhile: nothing of it to show.
+        ShowView(ViewKind::AccountListOnly, nullptr);
+        LayoutFrame();
+        return;
+    }
+    SelectAccount(account);
+    // A refill of the list (the account's statement just changed) may have dropped its selection.
+    for (long item = 0; item < accountList_->GetItemCount(); ++item) {
+        if (reinterpret_cast<RecordNode*>(accountList_->GetItemData(item)) != account) continue;
+        if (accountList_->GetItemState(item, wxLIST_STATE_SELECTED) == 0) {
+            selectingAccount_ = true;
+            accountList_->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            selectingAccount_ = false;
+        }
+        break;
+    }
+}
+
+myReconPanel* myFrame::ReconPanel() const {
+    const auto found = views_.find(ViewKind::Reconciliation);
+    if (found == views_.end()) return nullptr;
+    const auto* view = dynamic_cast<const ReconView*>(found->second.get());
+    return view ? view->Panel() : nullptr;
+}
+
+void myFrame::StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* account) {
+    Frame::StartReconciliation(*this, setup, account);
+}
+
+bool myFrame::TransferMoney(const std::string& fromName, const std::string& toName, double amount) {
+    return Frame::TransferMoney(*this, fromName, toName, amount);
+}
+
 void myFrame::ShowView(ViewKind kind, RecordNode* account) {
     if (viewKind_ != ViewKind::AccountListOnly) HideViews();
     viewKind_ = kind;
@@ -192,7 +228,7 @@ void myFrame::RefreshView() {
     LayoutFrame();
 }
 
-void myFrame::RefreshAccountList(bool showStartAccount) {
+bool myFrame::RefreshAccountList(bool showStartAccount) {
     refillingAccounts_ = true;
     Freeze();
     accountList_->DeleteAllItems();
@@ -218,14 +254,23 @@ void myFrame::RefreshAccountList(bool showStartAccount) {
     }
     Thaw();
     LayoutFrame();
+    return start >= 0 && showStartAccount;
 }
 
 void myFrame::OnBooksChanged(const Change& change) {
     if (change.Everything()) {
-        // An import, restore or archive: the start account is shown afresh, or the list shown
-        // is reloaded.
-        RefreshAccountList();
-        if (viewKind_ >= ViewKind::Accounts && viewKind_ <= ViewKind::VatRates) RefreshView();
+        // An import, restore or archive: the start account is shown afresh; otherwise the view
+        // shown is reloaded, an account's staying selected in the refilled list.
+        RecordNode* account = viewKind_ == ViewKind::Transactions ? currentAccount_ : nullptr;
+        if (RefreshAccountList()) return;
+        const long item =
+            account ? accountList_->FindItem(-1, reinterpret_cast<wxUIntPtr>(account)) : -1;
+        if (item >= 0) {
+            selectingAccount_ = true;
+            accountList_->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            selectingAccount_ = false;
+        }
+        if (viewKind_ != ViewKind::AccountListOnly) RefreshView();
         return;
     }
     if (change.recordType == REC_ACCOUNT && !refillingAccounts_) RefreshAccountList(false);

@@ -9,6 +9,7 @@
 #include "core/database/books.h"
 #include "core/ledger/display_rows.h"
 #include "core/ledger/form_records.h"
+#include "core/ledger/reconciliation.h"
 #include "core/model/record_list.h"
 
 #include <wx/frame.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class wxListCtrl;
@@ -25,6 +27,7 @@ class wxPanel;
 class myDisplay;
 class myEntryPanel;
 class myModelessDialog;
+class myReconPanel;
 class myView;
 class WxPort;
 
@@ -67,10 +70,21 @@ public:
     void RefreshView();
     // Refills the account list; showStartAccount selects and shows the settings' start account
     // (start-up, import, restore), while a change made in the accounts list keeps that list shown.
-    void RefreshAccountList(bool showStartAccount = true);
+    // True when it showed the start account.
+    bool RefreshAccountList(bool showStartAccount = true);
     void LayoutFrame();
     // Selecting an account in the list (or as the start-up account).
     void SelectAccount(RecordNode* account);
+    // Back to an account's transactions from another view, the account selected in the list.
+    void ShowAccountAgain(RecordNode* account);
+
+    // The reconciliation panel, null until the first reconciliation.
+    myReconPanel* ReconPanel() const;
+    // The banking forms' operations: the reconciliation view for the account with the set-up's
+    // figures (its charges posted), and the pair of transactions of a transfer (false when it
+    // was refused).
+    void StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* account);
+    bool TransferMoney(const std::string& fromName, const std::string& toName, double amount);
 
     void ShowStatus(std::string_view text);
     void ShowResult(int32_t status);

@@ -4,6 +4,8 @@
 
 #include "core/model/records.h"
 
+#include <wx/datectrl.h>
+#include <wx/filepicker.h>
 #include <wx/stattext.h>
 
 std::string FormText(const wxString& text) {
@@ -17,6 +19,22 @@ std::string ChoiceText(const wxChoice* choice) {
     const int selection = choice->GetSelection();
     if (selection == wxNOT_FOUND) return {};
     return FormText(choice->GetString(selection));
+}
+
+kem_day_t PickedDay(const wxDatePickerCtrl* picker) {
+    const wxDateTime date = picker ? picker->GetValue() : wxDateTime();
+    if (!date.IsValid()) return 0;
+    return kem_make_day(date.GetYear(), static_cast<int>(date.GetMonth()) + 1, date.GetDay());
+}
+
+wxDateTime DateOfDay(kem_day_t day) {
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t mday = 0;
+    kem_split_day(day, &year, &month, &mday, nullptr);
+    if (year == 0) return wxDateTime::Today();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(mday),
+                      static_cast<wxDateTime::Month>(month - 1), year);
 }
 
 FormGrid::FormGrid(myForm& form)
@@ -75,11 +93,45 @@ wxCheckBox* FormGrid::AddLabelledCheck(const char* label, bool value) {
     return box;
 }
 
+wxFilePickerCtrl* FormGrid::AddFile(const char* label, const std::string& path,
+                                    const std::string& message, const std::string& shown,
+                                    const std::string& pattern, long style) {
+    AddLabel(label);
+    auto* picker = new wxFilePickerCtrl(&dialog_, wxID_ANY, wxString::FromUTF8(path),
+                                        wxString::FromUTF8(message),
+                                        wxString::FromUTF8(shown + "|" + pattern),
+                                        wxDefaultPosition, wxDefaultSize,
+                                        style | wxFLP_USE_TEXTCTRL);
+    // The text field shows the path only when it is set after the picker is made.
+    picker->SetPath(wxString::FromUTF8(path));
+    // Wide enough for a path in the data folder.
+    picker->SetMinSize(wxSize(picker->GetTextExtent(wxString('x', 60)).x, -1));
+    Place(picker, 1, wxEXPAND);
+    return picker;
+}
+
+wxDatePickerCtrl* FormGrid::AddDate(const char* label, kem_day_t day) {
+    AddLabel(label);
+    auto* picker = new wxDatePickerCtrl(&dialog_, wxID_ANY, DateOfDay(day), wxDefaultPosition,
+                                        wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    Place(picker, 0, wxALIGN_CENTER_VERTICAL);
+    return picker;
+}
+
+wxStaticText* FormGrid::AddNote(const char* label, const std::string& text) {
+    AddLabel(label);
+    auto* note = new wxStaticText(&dialog_, wxID_ANY, wxString::FromUTF8(text));
+    grid_->Add(note, 0, wxALIGN_CENTER_VERTICAL);
+    return note;
+}
+
 void FormGrid::EnableInputs(bool enable) {
     for (wxWindow* input : inputs_)
         input->Enable(enable);
 }
 
+// No share of spare height: a form of two grids would otherwise give each the height of the
+// taller one.
 void FormGrid::Finish() {
-    dialog_.MainSizer()->Add(grid_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
+    dialog_.MainSizer()->Add(grid_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
 }

@@ -2,8 +2,11 @@
 // inputs as it is added.
 #pragma once
 
+#include "core/runtime/calendar.h"
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/datetime.h>
 #include <wx/sizer.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
@@ -13,6 +16,9 @@
 
 class myForm;
 class myModelessDialog;
+class wxDatePickerCtrl;
+class wxFilePickerCtrl;
+class wxStaticText;
 
 // Text taken from a control, as the books store it: single-byte ASCII, every other character
 // "_". Every text a form hands to the core goes through here.
@@ -20,6 +26,11 @@ std::string FormText(const wxString& text);
 
 // The selected entry of a choice as form text; "" when nothing is selected.
 std::string ChoiceText(const wxChoice* choice);
+
+// A date picker's day as a day number (0 when it holds no valid date), and a day for a picker.
+kem_day_t PickedDay(const wxDatePickerCtrl* picker);
+wxDateTime DateOfDay(kem_day_t day);
+
 
 class FormGrid {
 public:
@@ -32,6 +43,15 @@ public:
     wxCheckBox* AddCheck(const char* label, bool value);
     // A check box that carries its label on its left.
     wxCheckBox* AddLabelledCheck(const char* label, bool value);
+    // A file picker with its own text field; style wxFLP_OPEN or wxFLP_SAVE and their options.
+    // The file dialog shows message and offers the files of the pattern (a glob) as shown.
+    wxFilePickerCtrl* AddFile(const char* label, const std::string& path,
+                              const std::string& message, const std::string& shown,
+                              const std::string& pattern, long style);
+    // A drop-down date picker with four-digit years, showing day.
+    wxDatePickerCtrl* AddDate(const char* label, kem_day_t day);
+    // A line of text in the input column, not an input.
+    wxStaticText* AddNote(const char* label, const std::string& text);
 
     // Enables or disables every input added so far.
     void EnableInputs(bool enable);

@@ -1,8 +1,14 @@
 #include "gui/forms/FormTable.h"
 
+#include "gui/app/myFrame.h"
+#include "gui/forms/BankingForms.h"
+#include "gui/forms/FileForms.h"
+#include "gui/forms/FilterForm.h"
 #include "gui/forms/MasterDataForms.h"
 #include "gui/forms/OtherForms.h"
+#include "gui/forms/PropertiesForm.h"
 #include "gui/forms/myModelessDialog.h"
+#include "gui/reports/ReportSetupForm.h"
 
 void BuildForm(myModelessDialog& dialog, Forms::Target target, RecordNode* record) {
     using Forms::Family;
@@ -28,12 +34,31 @@ void BuildForm(myModelessDialog& dialog, Forms::Target target, RecordNode* recor
     case Family::Filter:
         DoFilterForm(dialog);
         break;
-    case Family::File:
-    case Family::Archive:
     case Family::Transfer:
+        DoTransferForm(dialog);
+        break;
     case Family::Reconcile:
+        DoReconcileForm(dialog);
+        break;
+    case Family::File: {
+        const std::string folder = dialog.Frame().GetBooks().BackupFolder();
+        const bool qif = target.kind == Forms::KIND_IMPORT_QIF ||
+                         target.kind == Forms::KIND_EXPORT_QIF;
+        if (target.kind == Forms::KIND_IMPORT_QIF || target.kind == Forms::KIND_RESTORE_FIX)
+            DoImportFileForm(dialog, target.kind, qif ? "QIF" : "FIX", folder);
+        else
+            DoExportFileForm(dialog, target.kind, qif ? "QIF" : "FIX", folder);
+        break;
+    }
+    case Family::Archive:
+        DoArchiveForm(dialog, dialog.Frame().GetBooks().BackupFolder());
+        break;
     case Family::Report:
+        DoReportSetupForm(dialog, target.kind);
+        break;
     case Family::Properties:
+        DoPropertiesForm(dialog);
+        break;
     case Family::None:
         break;
     }

@@ -1,6 +1,7 @@
 // The views of the main window, one line each: a new view is added here.
 #include "gui/views/AccountView.h"
 #include "gui/views/ListView.h"
+#include "gui/views/ReconView.h"
 
 #include "gui/app/MenuIds.h"
 
@@ -20,7 +21,9 @@ std::unique_ptr<myView> MakeView(myFrame& frame, ViewKind kind) {
         return std::make_unique<ListView>(frame, LIST_REGULAR_TX);
     case ViewKind::VatRates:
         return std::make_unique<ListView>(frame, LIST_VAT_RATES);
+    case ViewKind::Reconciliation:
+        return std::make_unique<ReconView>(frame);
     default:
-        return nullptr; // the reconciliation panel comes with its own view
+        return nullptr;
     }
 }

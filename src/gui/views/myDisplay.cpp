@@ -7,6 +7,7 @@
 
 #include "core/runtime/trace.h"
 
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 
@@ -85,6 +86,7 @@ myDisplay::myDisplay(wxWindow* parent, wxWindowID id, Books& books,
     weights_.fill(1);
     Hide();
     Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &myDisplay::OnContextMenu, this);
+    Bind(wxEVT_MENU_HIGHLIGHT, &myDisplay::OnMenuHighlight, this);
     // The reconciliation lists only take right-clicks and ticks; editing, selection and sorting
     // belong to the main window's lists.
     if (id != ID_DISPLAY) return;
@@ -213,6 +215,39 @@ bool myDisplay::IsTicked(int row) const {
 
 void myDisplay::SetTicked(int row, bool on) {
     if (model_ && row >= 0) model_->SetTicked(static_cast<unsigned>(row), on);
+}
+
+std::vector<RecordNode*> myDisplay::TickedRecords() const {
+    std::vector<RecordNode*> ticked;
+    for (unsigned row = 0; row < RowCount(); ++row)
+        if (model_->Ticked(row)) ticked.push_back(model_->NodeAtRow(row));
+    return ticked;
+}
+
+// A row's texts are made from its record whenever they are drawn: telling the control that they
+// changed is all a rewrite needs.
+void myDisplay::UpdateReconRow(int row) {
+    if (!model_ || !IsReconciliation(kind_) || row < 0 || static_cast<unsigned>(row) >= RowCount())
+        return;
+    for (unsigned column = 1; column < GetColumnCount(); ++column)
+        model_->RowValueChanged(static_cast<unsigned>(row), column);
+}
+
+void myDisplay::RefreshReconRows() {
+    for (unsigned row = 0; row < RowCount(); ++row)
+        UpdateReconRow(static_cast<int>(row));
+}
+
+bool myDisplay::RemoveDeletedRow(int32_t recordType) {
+    Trace("Display::RemoveDeletedRow");
+    if (!model_) return false;
+    for (unsigned row = 0; row < model_->RowCount(); ++row) {
+        if (model_->NodeAtRow(row)->image.type() != recordType) {
+            model_->DeleteRow(row);
+            return true;
+        }
+    }
+    return false;
 }
 
 void myDisplay::LoadTransactions() {
@@ -459,6 +494,18 @@ void myDisplay::OnDoubleClick(wxDataViewEvent& event) {
 
 void myDisplay::OnContextMenu(wxDataViewEvent& event) {
     Display::OnGridRightClick(*this, event);
+}
+
+// The main window looks a highlighted item's help up in its menu bar, where a popup's items are
+// not: their help is given here, as the menu bar's items have theirs.
+void myDisplay::OnMenuHighlight(wxMenuEvent& event) {
+    const wxMenuItem* item = popup_ ? popup_->FindItem(event.GetMenuId()) : nullptr;
+    auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this));
+    if (!item || !frame) {
+        event.Skip();
+        return;
+    }
+    frame->DoGiveHelp(item->GetHelp(), true);
 }
 
 void myDisplay::OnColumnHeaderClicked(wxDataViewEvent& event) {

@@ -62,6 +62,14 @@ public:
     // Reconciliation lists: the ticks of the "Rec" column.
     bool IsTicked(int row) const;
     void SetTicked(int row, bool on);
+    // The transactions of the ticked rows, in row order.
+    std::vector<RecordNode*> TickedRecords() const;
+    // A row's texts shown afresh from its transaction (after an edit); its tick stays.
+    void UpdateReconRow(int row);
+    void RefreshReconRows();
+    // Removes the first row whose record is no longer of the type (deleted since it was
+    // listed); false when there is none.
+    bool RemoveDeletedRow(int32_t recordType);
 
     myDisplayModel* Model() const { return model_; }
     int ColumnWeight(int column) const;
@@ -84,6 +92,7 @@ private:
     void OnSelectionChanged(wxDataViewEvent& event);
     void OnDoubleClick(wxDataViewEvent& event);
     void OnContextMenu(wxDataViewEvent& event);
+    void OnMenuHighlight(wxMenuEvent& event);
     void OnColumnHeaderClicked(wxDataViewEvent& event);
     void OnColumnSorted(wxDataViewEvent& event);
 

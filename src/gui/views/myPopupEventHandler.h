@@ -12,8 +12,7 @@ public:
     explicit myPopupEventHandler(myDisplay* display) : display_(display) {}
     myDisplay* Display() const { return display_; }
 
-    // Installs the handler on the menu, and shows the help of the highlighted item on the main
-    // window's status line as the menu bar's items do.
+    // Installs the handler on the menu.
     void Attach(wxMenu& menu);
 
     // Puts the display into every command's client data and reports the event as not handled,

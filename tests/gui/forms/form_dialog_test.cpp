@@ -1,6 +1,6 @@
 #include "gui/forms/forms_fixture.h"
 
-#include "gui/forms/OtherForms.h"
+#include "gui/forms/FileForms.h"
 
 #include <wx/filepicker.h>
 #include <wx/validate.h>
@@ -54,12 +54,14 @@ TEST_F(FormDialog, OneFormAtATimeAndANewOneRightAfterIdle) {
 // A form that counts its commits.
 class CountingForm : public myForm {
 public:
-    explicit CountingForm(myModelessDialog& dialog) : myForm(dialog) {}
+    CountingForm(myModelessDialog& dialog, int& commits) : myForm(dialog), commits_(commits) {}
     bool Commit() override {
-        ++commits;
+        ++commits_;
         return true;
     }
-    int commits = 0;
+
+private:
+    int& commits_;
 };
 
 // Fails while its text is "no", as a validator that shows no box of its own.
@@ -77,7 +79,8 @@ TEST_F(FormDialog, OkRunsTheValidatorsBeforeCommit) {
     ASSERT_TRUE(Start());
     auto* dialog = new myModelessDialog(&Frame());
     Frame().SetCurrentForm(dialog);
-    CountingForm& form = dialog->Emplace<CountingForm>();
+    int commits = 0;
+    dialog->Emplace<CountingForm>(commits);
     auto* text = new wxTextCtrl(dialog, wxID_ANY, "no");
     text->SetValidator(RefusingValidator());
     dialog->MainSizer()->Add(text);
@@ -85,11 +88,11 @@ TEST_F(FormDialog, OkRunsTheValidatorsBeforeCommit) {
     dialog->ShowForm(1);
     ui::Pump(100);
     Press(wxID_OK);
-    EXPECT_EQ(form.commits, 0);
+    EXPECT_EQ(commits, 0);
     ASSERT_EQ(Form(), dialog); // still open
     ui::TypeInto(*text, "yes");
     Press(wxID_OK);
-    EXPECT_EQ(form.commits, 1);
+    EXPECT_EQ(commits, 1);
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
 }
 

@@ -51,5 +51,10 @@ static std::vector<Shot> FormShots() {
         {"vat-rate-form.png",
          [](myFrame& f) { EditRecord(f, ID_LIST_VAT_RATES, f.GetBooks().data.vatRates, "20%"); },
          CloseForm},
+        // The file, archive and properties forms, over the account shown.
+        {"backup-form.png", [](myFrame& f) { ShowList(f, ID_BACKUP_FIX); }, CloseForm},
+        {"import-qif-form.png", [](myFrame& f) { ShowList(f, ID_IMPORT_QIF); }, CloseForm},
+        {"archive-form.png", [](myFrame& f) { ShowList(f, ID_ARCHIVE); }, CloseForm},
+        {"properties-form.png", [](myFrame& f) { ShowList(f, ID_PROPERTIES); }, CloseForm},
     };
 }

@@ -42,9 +42,12 @@ TEST_F(MasterForms, AccountFormInItsModes) {
     RecordNode* bank = Data().accounts.Find("Bank");
     bank->image.account.LastStatementDate = kem_make_day(2024, 2, 29);
     bank->image.account.LastEndingBalance = 99.5;
-    CommandOn(ID_DELETE, accounts, bank);
+    // An account in use offers no Delete; an unused one opens its form with every input locked.
+    EXPECT_FALSE(Popup(accounts, bank, ID_DELETE));
+    CommandOn(ID_DELETE, accounts, Data().accounts.Find("CIS"));
+    ASSERT_NE(Form(), nullptr);
     EXPECT_EQ(Form()->GetTitle(), "Delete Account");
-    EXPECT_EQ(Text(1), "Bank");
+    EXPECT_EQ(Text(1), "CIS");
     EXPECT_EQ(Enabled(), "00000000");
     Press(wxID_CANCEL);
 
@@ -96,7 +99,8 @@ TEST_F(MasterForms, CategoryFormInItsModes) {
     EXPECT_EQ(Choice(6), "(none)");
     Press(wxID_CANCEL);
 
-    CommandOn(ID_DELETE, categories, food);
+    CommandOn(ID_DELETE, categories, Data().categories.Find("Rent"));
+    ASSERT_NE(Form(), nullptr);
     EXPECT_EQ(Form()->GetTitle(), "Delete Category");
     EXPECT_EQ(Enabled(), "00010");
     Press(wxID_CANCEL);

@@ -80,7 +80,8 @@ private:
         if (next_ > 0 && !captured_) {
             const Shot& shot = shots_[next_ - 1];
             const std::string path = out_ + "/" + shot.file;
-            if (Capture(*frame, path)) {
+            wxFrame* pictured = shot.window ? shot.window(*frame) : frame;
+            if (pictured && Capture(*pictured, path)) {
                 std::printf("%s\n", path.c_str());
             } else {
                 std::fprintf(stderr, "gui_screenshots: %s not written\n", path.c_str());

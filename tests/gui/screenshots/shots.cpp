@@ -33,6 +33,22 @@ static std::vector<Shot> FormShots() {
 }
 #endif
 
+#if __has_include("banking/banking_shots.h")
+#include "banking/banking_shots.h" // BankingShots(): reconciliation, banking and filter forms
+#else
+static std::vector<Shot> BankingShots() {
+    return {};
+}
+#endif
+
+#if __has_include("reports/report_shots.h")
+#include "reports/report_shots.h" // ReportShots(): the report windows' pictures
+#else
+static std::vector<Shot> ReportShots() {
+    return {};
+}
+#endif
+
 std::vector<Shot> Shots() {
     std::vector<Shot> shots = {
         {"account-view.png", [](myFrame& f) { ShowAccount(f, kShotAccount); }, nullptr},
@@ -43,6 +59,10 @@ std::vector<Shot> Shots() {
         {"vat-rates.png", [](myFrame& f) { Menu(f, ID_LIST_VAT_RATES); }, nullptr},
     };
     for (Shot& shot : FormShots())
+        shots.push_back(std::move(shot));
+    for (Shot& shot : BankingShots())
+        shots.push_back(std::move(shot));
+    for (Shot& shot : ReportShots())
         shots.push_back(std::move(shot));
     return shots;
 }

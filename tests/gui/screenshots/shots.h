@@ -7,6 +7,7 @@
 #include <vector>
 
 class myFrame;
+class wxFrame;
 
 // The account the sample books open on.
 constexpr const char* kShotAccount = "Business Bank";
@@ -15,6 +16,8 @@ struct Shot {
     std::string file;
     std::function<void(myFrame&)> show;
     std::function<void(myFrame&)> after;
+    // The window pictured, when not the main window (a report window).
+    std::function<wxFrame*(myFrame&)> window;
 };
 
 std::vector<Shot> Shots();

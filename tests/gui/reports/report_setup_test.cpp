@@ -1,0 +1,150 @@
+// The report set-up forms opened from the Reports menu: the periods they offer, the period kept
+// in the settings, and the report shown in its window.
+#include "gui/gui_fixture.h"
+#include "gui/ui_input.h"
+
+#include "gui/forms/FormGrid.h"
+#include "gui/forms/myModelessDialog.h"
+#include "gui/reports/ReportSetupForm.h"
+#include "gui/reports/myReportFrame.h"
+
+#include "core/reports/report_setup.h"
+
+#include <wx/datectrl.h>
+#include <wx/richtext/richtextctrl.h>
+
+namespace {
+
+kem_day_t Day(int y, int m, int d) {
+    return kem_make_day(y, m, d);
+}
+
+std::string Iso(kem_day_t day) {
+    int32_t y = 0, m = 0, d = 0;
+    kem_split_day(day, &y, &m, &d, nullptr);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+    return text;
+}
+
+constexpr int kReportsMenu = 2;
+
+class ReportSetUp : public GuiFixture {
+protected:
+    void TearDown() override {
+        GuiFixture::TearDown();
+        kem_clear_clock_for_tests();
+    }
+
+    // Reports -> the command; the set-up form it opens.
+    ReportSetupForm* Open(int command) {
+        // A report window in front of the main window is moved aside, as a user drags it.
+        if (myReportFrame* report = CurrentReportWindow()) {
+            const wxRect screen = wxGetClientDisplayRect();
+            report->Move(screen.GetRight() - 10, screen.GetBottom() - 10);
+            ui::Pump(60);
+        }
+        EXPECT_TRUE(ui::ChooseFromMenuBar(Frame(), kReportsMenu, command).chosen) << command;
+        ui::Pump(200); // the form is shown where it will stay
+        myModelessDialog* dialog = Frame().CurrentForm();
+        return dialog ? dialog->FormAs<ReportSetupForm>() : nullptr;
+    }
+    std::string Offered(ReportSetupForm& form) {
+        return Iso(PickedDay(form.firstDay)) + " to " + Iso(PickedDay(form.lastDay));
+    }
+    // Types a date into a picker, as the keyboard does (the locale's order, month first here).
+    void TypeDate(wxDatePickerCtrl* picker, const std::string& text) {
+        ui::ClickOn(*picker);
+        ui::PressKey('A', wxMOD_CONTROL);
+        ui::TypeKeys(text);
+        ui::PressKey(WXK_TAB);
+    }
+    void Press(int id) {
+        ASSERT_TRUE(ui::PressButton(*Frame().CurrentForm(), id)) << id;
+        Idle();
+    }
+};
+
+TEST_F(ReportSetUp, NewBooksOfferTheYearToToday) {
+    kem_set_today_for_tests(Day(2024, 3, 14));
+    ASSERT_TRUE(Start());
+    struct Case {
+        int command;
+        int32_t kind;
+        const char* caption;
+    } cases[] = {
+        {ID_VAT_SUMMARY, 37, "VAT Summary Report, Setup"},
+        {ID_VAT_DETAIL, 38, "VAT Transaction Details Report, Setup"},
+        {ID_CASHFLOW_SUMMARY, 36, "Summary Cash Flow Report, Setup"},
+        {ID_TRANSACTIONS_DETAIL, 39, "Transactions Detail Report, Setup"},
+    };
+    for (const Case& c : cases) {
+        ReportSetupForm* form = Open(c.command);
+        ASSERT_NE(form, nullptr) << c.caption;
+        EXPECT_EQ(form->Dialog().GetTitle(), c.caption);
+        EXPECT_EQ(form->Dialog().FormKind(), c.kind);
+        EXPECT_EQ(Offered(*form), "2023-03-01 to 2024-03-14") << c.caption;
+        Press(wxID_CANCEL);
+        EXPECT_EQ(Frame().CurrentForm(), nullptr);
+    }
+    EXPECT_EQ(CurrentReportWindow(), nullptr) << "Cancel shows no report";
+}
+
+TEST_F(ReportSetUp, TheChosenPeriodIsShownAndKeptForTheFormsThatShareIt) {
+    SeedQif(PL_SAMPLES_DIR "/vat-quarter.qif");
+    kem_set_today_for_tests(Day(2024, 4, 20));
+    ASSERT_TRUE(Start());
+    ReportSetupForm* summary = Open(ID_VAT_SUMMARY);
+    ASSERT_NE(summary, nullptr);
+    TypeDate(summary->firstDay, "01/01/2024");
+    TypeDate(summary->lastDay, "03/31/2024");
+    EXPECT_EQ(Offered(*summary), "2024-01-01 to 2024-03-31");
+    Press(wxID_OK);
+    EXPECT_EQ(Frame().CurrentForm(), nullptr);
+    EXPECT_EQ(StatusText(), "Done");
+    myReportFrame* window = CurrentReportWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "TAVO - VAT Summary Report");
+    const std::string shown = window->RichText()->GetValue().utf8_string();
+    EXPECT_NE(shown.find("for data from  1-JAN-24 to 31-MAR-24 inclusive."), std::string::npos);
+    EXPECT_NE(shown.find("VAT due on All sales\t"), std::string::npos);
+    EXPECT_EQ(TheBooks().data.options.QuarterStart, Day(2024, 1, 1));
+    EXPECT_EQ(TheBooks().data.options.QuarterEnd, Day(2024, 3, 31));
+
+    // The VAT detail offers the same days, the cash flow its own; the detail replaces the
+    // summary's window.
+    ReportSetupForm* detail = Open(ID_VAT_DETAIL);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(Offered(*detail), "2024-01-01 to 2024-03-31");
+    Press(wxID_OK);
+    ASSERT_NE(CurrentReportWindow(), nullptr);
+    EXPECT_EQ(CurrentReportWindow()->GetTitle(), "TAVO - VAT Details Report");
+    ReportSetupForm* cashflow = Open(ID_CASHFLOW_SUMMARY);
+    ASSERT_NE(cashflow, nullptr);
+    EXPECT_EQ(Offered(*cashflow), "2023-04-01 to 2024-04-20");
+    Press(wxID_CANCEL);
+
+    // The period is kept in the books' header.
+    ASSERT_TRUE(Restart());
+    ReportSetupForm* again = Open(ID_VAT_SUMMARY);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Offered(*again), "2024-01-01 to 2024-03-31");
+    Press(wxID_CANCEL);
+}
+
+TEST_F(ReportSetUp, AnEndBeforeTheStartGivesAnEmptyReport) {
+    SeedQif(PL_SAMPLES_DIR "/vat-quarter.qif");
+    ASSERT_TRUE(Start());
+    ReportSetupForm* form = Open(ID_TRANSACTIONS_DETAIL);
+    ASSERT_NE(form, nullptr);
+    TypeDate(form->firstDay, "03/31/2024");
+    TypeDate(form->lastDay, "01/01/2024");
+    Press(wxID_OK);
+    EXPECT_EQ(StatusText(), "Done");
+    ASSERT_NE(CurrentReportWindow(), nullptr);
+    const std::string shown = CurrentReportWindow()->RichText()->GetValue().utf8_string();
+    EXPECT_NE(shown.find("Transaction Details Report"), std::string::npos);
+    EXPECT_EQ(shown.find("Business Bank"), std::string::npos) << shown;
+}
+
+} // namespace
