@@ -3,6 +3,7 @@
 #include "gui/app/FrameCommands.h"
 #include "gui/app/MenuIds.h"
 #include "gui/app/WxPort.h"
+#include "gui/app/ZUBApp.h"
 #include "gui/views/DisplayCommands.h"
 #include "gui/views/myDisplay.h"
 #include "gui/views/myEntryPanel.h"
@@ -58,7 +59,7 @@ myFrame::myFrame(Books& books, WxPort& port, const wxSize& size)
     SetStatusBar(statusBar);
     SetTitle(kTitle);
     Centre();
-    entryPanel_ = new myEntryPanel(this, ID_ENTRY_PANEL);
+    entryPanel_ = new myEntryPanel(this, ID_ENTRY_PANEL, *this);
     BuildMenus();
     layoutReady_ = true;
     port_.SetFrame(this);
@@ -153,6 +154,15 @@ void myFrame::ShowStatus(std::string_view text) {
 
 void myFrame::ShowResult(int32_t status) {
     Ledger::ShowResult(port_, status);
+}
+
+void myFrame::StoreEntry(const RecordImage& image) {
+    Display::DoGridNew(*this, image);
+}
+
+bool myFrame::EntryStartedUp() {
+    auto* app = dynamic_cast<ZUBApp*>(wxTheApp);
+    return app && app->StartUpComplete();
 }
 
 void myFrame::SelectAccount(RecordNode* account) {
@@ -256,7 +266,7 @@ void myFrame::LayoutFrame() {
         accountList_->Show();
         viewPanel_->SetSize(list, 0, w - list, h - entry);
         if (currentDisplay_) currentDisplay_->SizeTo(w - list, h - entry);
-        entryPanel_->SetSize(list, h - entry, w - list, entry);
+        entryPanel_->Place(list, h - entry, w - list, entry);
         break;
     }
     default:

@@ -4,6 +4,7 @@
 
 #include "core/database/books.h"
 #include "core/model/record_list.h"
+#include "gui/views/myEntryGrid.h"
 
 #include <wx/dataview.h>
 #include <wx/frame.h>
@@ -20,7 +21,7 @@ class myDisplay;
 class myEntryPanel;
 class WxPort;
 
-class myFrame : public wxFrame {
+class myFrame : public wxFrame, public EntryGridHost {
 public:
     myFrame(Books& books, WxPort& port, const wxSize& size);
     ~myFrame() override;
@@ -60,6 +61,12 @@ public:
 
     void ShowStatus(std::string_view text);
     void ShowResult(int32_t status);
+
+    // The entry grid's host.
+    Books& EntryBooks() override { return books_; }
+    RecordNode* EntryAccount() override { return currentAccount_; }
+    void StoreEntry(const RecordImage& image) override;
+    bool EntryStartedUp() override;
 
 private:
     void BuildMenus();
