@@ -87,6 +87,12 @@ void myEntryGrid::SetCell(int column, const std::string& text) {
 }
 
 void myEntryGrid::SetChoiceEditor(int column, std::vector<std::string> names, bool freeText) {
+    // An editor over the same names only starts afresh: its box, costly to build over thousands
+    // of names, is kept for the next key.
+    if (myChoiceEditor* editor = editors_[column]; editor && editor->Names() == names) {
+        editor->StartClean();
+        return;
+    }
     auto* editor = new myChoiceEditor(std::move(names), freeText);
     editors_[column] = editor;
     SetCellEditor(0, column, editor);
