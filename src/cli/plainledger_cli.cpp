@@ -10,6 +10,7 @@
 #include "core/ledger/ledger.h"
 #include "core/reports/report.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/data_folder.h"
 #include "core/runtime/platform/os_file.h"
 #include "core/runtime/record_file.h"
 
@@ -34,16 +35,17 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-// One entry per command: its name, the number of arguments, the options that take a value, its
-// lines in the main help, its own help and the function that runs it.
+// One entry per command: its name, the number of arguments, the options that take a value and
+// those that take none, its lines in the main help, its own help and the function that runs it.
 struct Session;
 struct Command {
     const char* name;
     std::size_t arguments;
     bool fileArgument; // the argument names a file, relative to where the tool was started
     std::vector<std::string> options;
-    const char* summary; // its lines under "Commands:" in the main help
-    const char* help;    // COMMAND --help
+    std::vector<std::string> switches; // options that take no value
+    const char* summary;               // its lines under "Commands:" in the main help
+    const char* help;                  // COMMAND --help
     int (*run)(Session&);
 };
 
@@ -52,8 +54,10 @@ const Command* FindCommand(const std::string& name);
 const char* const kMainHelpHead =
     "Usage: plainledger-cli [--home DIR] [--yes] COMMAND [ARGS]\n"
     "\n"
-    "Works on the books in a program folder (the folder holding Database, Backup and Reports;\n"
-    "the folder of this program unless --home DIR is given).\n"
+    "Works on the books in a program folder (the folder holding Database, Backup and Reports):\n"
+    "DIR when --home DIR is given, else the folder of this program when it can be written,\n"
+    "else $XDG_DATA_HOME/plainledger (~/.local/share/plainledger), where the desktop program\n"
+    "keeps them too.\n"
     "\n"
     "Commands:\n";
 const char* const kMainHelpTail =
@@ -107,6 +111,12 @@ std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv
         } else if (name == "--home" || (!name.empty() && name[0] == '-' && name.size() > 1)) {
             if (name != "--home") {
                 if (!inv.command) return "unknown option " + name;
+                const auto& switches = inv.command->switches;
+                if (std::find(switches.begin(), switches.end(), name) != switches.end()) {
+                    if (inlineValue) return name + " takes no value";
+                    inv.options[name] = "";
+                    continue;
+                }
                 const auto& names = inv.command->options;
                 if (std::find(names.begin(), names.end(), name) == names.end())
                     return "unknown option " + name + " for " + inv.command->name;
@@ -410,22 +420,25 @@ int RunBackupFix(Session& s) {
 int RunImportQif(Session& s) {
     QifImportOptions options;
     options.account = s.inv.Option("--account");
-    const std::string order = s.inv.Option("--date-order", "mdy");
-    if (order != "mdy" && order != "dmy")
-        return Usage("unknown date order " + order + " (dmy or mdy)");
-    options.dateOrder = order == "dmy" ? QifDateOrder::DayFirst : QifDateOrder::MonthFirst;
+    const std::string order = s.inv.Option("--date-order", "auto");
+    if (order != "mdy" && order != "dmy" && order != "auto")
+        return Usage("unknown date order " + order + " (dmy, mdy or auto)");
+    options.dateOrder = order == "dmy"   ? QifDateOrder::DayFirst
+                        : order == "mdy" ? QifDateOrder::MonthFirst
+                                         : QifDateOrder::Auto;
+    options.decimalComma = s.inv.Has("--decimal-comma");
     if (s.inv.Has("--account") && options.account.empty()) return Usage("--account needs a name");
     if (!RequireFile(s.inv.positional[0])) return kFailed;
     if (!s.books.Start()) return kFailed;
-    QifImportCounts counts;
+    QifImportResult result;
     // A broken file: the books on disk stay as they were.
-    if (ImportQif(s.books.books(), s.inv.positional[0], options, &counts) != 0) return kFailed;
-    // A statement of one account read without --account: nothing of it was kept.
-    if (counts.imported == 0 && counts.Dropped() > 0) {
-        if (counts.withoutAccount > 0)
-            std::cerr << "plainledger-cli: give the account with --account NAME\n";
-        return kFailed;
-    }
+    if (ImportQif(s.books.books(), s.inv.positional[0], options, &result) != 0) return kFailed;
+    // The result is on standard error already; the options that would help are named here.
+    if (result.withoutAccount > 0)
+        std::cerr << "plainledger-cli: give the account with --account NAME\n";
+    if (result.commaAmounts > 0)
+        std::cerr << "plainledger-cli: give --decimal-comma to read amounts like 12,50\n";
+    if (result.Nothing()) return kFailed;
     return s.books.Save() ? kOk : kFailed;
 }
 
@@ -570,6 +583,7 @@ const Command kCommands[] = {
      0,
      false,
      {},
+     {},
      "  init                          create or open the books and store the built-in records\n",
      "Usage: plainledger-cli [--home DIR] init\n"
      "Creates the program folder's Database, Backup and Reports folders and the database\n"
@@ -579,20 +593,26 @@ const Command kCommands[] = {
      1,
      true,
      {"--account", "--date-order"},
-     "  import-qif FILE [--account NAME] [--date-order dmy|mdy]\n"
+     {"--decimal-comma"},
+     "  import-qif FILE [--account NAME] [--date-order auto|dmy|mdy] [--decimal-comma]\n"
      "                                add the records of a QIF file and save\n",
-     "Usage: plainledger-cli [--home DIR] import-qif FILE [--account NAME] [--date-order dmy|mdy]\n"
+     "Usage: plainledger-cli [--home DIR] import-qif FILE [--account NAME]\n"
+     "                       [--date-order auto|dmy|mdy] [--decimal-comma]\n"
      "Adds the categories, accounts, names, VAT rates, regular transactions and\n"
      "transactions of a QIF file to the books and saves them. Transactions are\n"
      "always added; named records already present keep their fields.\n"
      "--account NAME takes the transactions that come before any !Account line (a bank's\n"
      "statement of one account) into that account. --date-order dmy reads dates day first\n"
-     "(as UK banks write them); mdy, month first, is the default. Transactions that have no\n"
-     "account are counted on standard error; when none was imported the exit status is 1.\n",
+     "(as UK banks write them), mdy month first; auto, the default, tells the order from\n"
+     "the file's dates and reads month first when they cannot tell. --decimal-comma reads\n"
+     "amounts written 1.234,56. A transaction whose date or amount cannot be read is\n"
+     "refused; what was imported, refused, skipped or shortened is said on standard error.\n"
+     "When nothing was imported the books are not saved and the exit status is 1.\n",
      RunImportQif},
     {"export-qif",
      1,
      true,
+     {},
      {},
      "  export-qif FILE               write the books as QIF\n",
      "Usage: plainledger-cli [--home DIR] export-qif FILE\n"
@@ -602,6 +622,7 @@ const Command kCommands[] = {
      1,
      true,
      {},
+     {},
      "  backup-fix FILE               write a FIX backup\n",
      "Usage: plainledger-cli [--home DIR] backup-fix FILE\n"
      "Writes a FIX backup of the books; an existing FILE is kept as FILE_bak.\n",
@@ -609,6 +630,7 @@ const Command kCommands[] = {
     {"restore-fix",
      1,
      true,
+     {},
      {},
      "  restore-fix FILE              restore a FIX backup and save\n",
      "Usage: plainledger-cli [--home DIR] restore-fix FILE\n"
@@ -619,6 +641,7 @@ const Command kCommands[] = {
      0,
      false,
      {},
+     {},
      "  post-due                      post the regular transactions that have fallen due\n",
      "Usage: plainledger-cli [--home DIR] post-due\n"
      "Posts every regular transaction that has fallen due, one posting per missed\n"
@@ -628,6 +651,7 @@ const Command kCommands[] = {
      1,
      true,
      {"--cutoff"},
+     {},
      "  archive FILE --cutoff DATE    move transactions up to DATE into an archive file\n",
      "Usage: plainledger-cli [--home DIR] archive FILE --cutoff YYYY-MM-DD\n"
      "Writes the master data and every transaction dated on or before the cut-off\n"
@@ -638,6 +662,7 @@ const Command kCommands[] = {
      1,
      false,
      {"--from", "--to", "--format", "--out"},
+     {},
      "  report KIND --from DATE --to DATE [--format text|tab|xlsx] [--out FILE]\n"
      "                                KIND: cashflow, transactions, vat-summary, vat-detail\n",
      "Usage: plainledger-cli [--home DIR] report KIND --from YYYY-MM-DD --to YYYY-MM-DD\n"
@@ -652,6 +677,7 @@ const Command kCommands[] = {
      0,
      false,
      {"--from", "--to"},
+     {},
      "  vat-numbers --from DATE --to DATE\n"
      "                                the ten lines of the VAT return, one \"N<TAB>value\" each\n",
      "Usage: plainledger-cli [--home DIR] vat-numbers --from YYYY-MM-DD --to YYYY-MM-DD\n"
@@ -663,6 +689,7 @@ const Command kCommands[] = {
      1,
      false,
      {"--account"},
+     {},
      "  list KIND [--account NAME]    KIND: accounts, categories, payees, vat-rates, regular,\n"
      "                                transactions\n",
      "Usage: plainledger-cli [--home DIR] list KIND [--account NAME]\n"
@@ -708,7 +735,7 @@ int main(int argc, char** argv) {
     if (auto out = inv.options.find("--out"); out != inv.options.end())
         out->second = std::filesystem::absolute(out->second, ec).string();
 
-    std::string home = inv.homeGiven ? inv.home : kem_program_folder();
+    std::string home = inv.homeGiven ? inv.home : kem_data_folder();
     if (home.size() > 1 && home.back() == '/') home.pop_back();
     if (inv.homeGiven) {
         std::filesystem::create_directories(home, ec);

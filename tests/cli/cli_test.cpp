@@ -200,11 +200,57 @@ TEST_F(CliTest, UsageAndFailuresHaveTheirExitStatus) {
 TEST_F(CliTest, BrokenQifFailsAndLeavesTheBooksAlone) {
     ASSERT_EQ(Run("init").status, 0);
     std::string bad = home_ + "/bad.qif";
-    std::ofstream(bad) << "!Type:Memorised\nD01/01'24\n^\n";
-    Result r = Run("import-qif '" + bad + "'");
+    std::ofstream(bad) << "!Type:Bank\nD01/01'24\nT5\n^\n!Memorised\nD01/01'24\n^\n";
+    Result r = Run("import-qif '" + bad + "' --account Bank");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error, Line 1, Unrecognised Command"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error, Line 5, Unrecognised Command"), std::string::npos) << r.err;
     EXPECT_EQ(Run("list transactions").out, "");
+}
+
+// Exit 1 whenever nothing was imported, always with the message saying why; the books are
+// saved only when something was.
+TEST_F(CliTest, ImportQifSaysWhatItKeptAndFailsWhenNothing) {
+    ASSERT_EQ(Run("init").status, 0);
+    std::ofstream(home_ + "/comma.qif")
+        << "!Type:Bank\nD25/03/2024\nT-12,50\n^\nD26/03/2024\nT1.234,56\n^\n";
+    std::ofstream(home_ + "/skipped.qif") << "!Type:Memorised\nD01/01'24\nT5\n^\n";
+    std::ofstream(home_ + "/mixed.qif") << "!Type:Bank\nD3/5/24\nT-1\n^\nD3/32/24\nT-2\n^\n";
+    std::ofstream(home_ + "/cats.qif") << "!Type:Cat\nNWages\nI\n^\n";
+    struct Case {
+        const char* args;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"import-qif comma.qif --account Bank", 1,
+         "Nothing imported.\nDates read day first, as the file's dates show.\n"
+         "Refused 2 transactions whose date or amount could not be read (lines 3 and 6).\n"
+         "2 of them have their amounts written with a decimal comma: choose the decimal comma "
+         "to read them.\n"
+         "plainledger-cli: give --decimal-comma to read amounts like 12,50\n"},
+        {"import-qif skipped.qif --account Bank", 1,
+         "Nothing imported.\nSkipped 1 record under !Type:Memorised: the books cannot hold "
+         "them.\n"},
+        {"import-qif comma.qif --account Bank --decimal-comma --date-order dmy", 0,
+         "Imported 2 transactions.\nDates read day first.\n"},
+        {"import-qif mixed.qif --account Bank", 0,
+         "Imported 1 transaction.\nDates read month first: the file's dates do not show which "
+         "comes first.\nRefused 1 transaction whose date or amount could not be read (line "
+         "5).\n"},
+        {"import-qif cats.qif", 0, "Imported 1 new account, category, name or VAT rate.\n"},
+        {"import-qif cats.qif", 1, "Nothing imported.\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.err, c.said) << c.args;
+    }
+    EXPECT_EQ(Run("list transactions").out,
+              "2024-03-05\tBank\tUndefined\tUndefined\t\tDebit\t1.00\t0.00\t\t\n"
+              "2024-03-25\tBank\tUndefined\tUndefined\t\tDebit\t12.50\t0.00\t\t\n"
+              "2024-03-26\tBank\tUndefined\tUndefined\t\tCredit\t1234.56\t0.00\t\t\n");
+    EXPECT_EQ(Run("import-qif comma.qif --decimal-comma=yes").status, 2);
+    EXPECT_EQ(Run("import-qif comma.qif --date-order ymd").status, 2);
 }
 
 // The numbers are those of the VAT summary, whatever their size: unrounded VAT and amounts far

@@ -41,6 +41,33 @@ TEST_F(GuiFixture, AnArgumentRefusesToStartAndMakesNoFolder) {
     EXPECT_TRUE(std::filesystem::is_empty(Folder()));
 }
 
+// Another running copy has the books: the program says so and ends without touching them.
+TEST_F(GuiFixture, SecondStartOnBooksInUseShowsTheBoxAndEnds) {
+    RecordingPort otherPort;
+    Books other(otherPort);
+    ASSERT_TRUE(Ledger::OpenBooks(other, Folder()));
+    const auto before = std::filesystem::last_write_time(Folder() + "/Database/WODA.zubdb");
+    Answer({wxID_OK, wxID_OK});
+    EXPECT_FALSE(Start());
+    EXPECT_TRUE(FrameGone());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "*** ERROR ***|The database file " + Folder() +
+                               "/Database/WODA.zubdb is in use by another running copy of the "
+                               "program.",
+                           "*** ERROR ***|Failed to open DATABASE FILE"}));
+    EXPECT_EQ(std::filesystem::last_write_time(Folder() + "/Database/WODA.zubdb"), before);
+}
+
+TEST_F(GuiFixture, FirstStartOpensAWindowThatFitsTheScreen) {
+    ASSERT_TRUE(Start());
+    const Ledger::WindowSize expected = Ledger::NewBooksWindowSize(
+        {wxGetClientDisplayRect().width, wxGetClientDisplayRect().height});
+    EXPECT_EQ(TheBooks().data.options.Width, expected.width);
+    EXPECT_EQ(TheBooks().data.options.Height, expected.height);
+    EXPECT_EQ(Frame().GetSize(), wxSize(expected.width, expected.height));
+    EXPECT_GE(expected.width, 500);
+}
+
 TEST_F(GuiFixture, WindowsCarryTheirIdsAndNames) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Frame().AccountList()->GetId(), ID_ACCOUNT_LIST);

@@ -46,6 +46,48 @@ TEST(LineReader, SplitsLongLinesAndDropsAnUnendedLastLine) {
     EXPECT_EQ(r.LineNumber(), 2);
 }
 
+// Old Macintosh files end their lines in a carriage return alone; the first line decides, so
+// a carriage return before a line feed stays a line end of the usual kind.
+TEST(LineReader, TakesCarriageReturnLineEndsWhereTheFormatAsks) {
+    RecordingPort port;
+    LineReader r(port);
+    ASSERT_TRUE(r.OpenMemory("one\rtwo\r\rthree"));
+    r.TakeCarriageReturnLineEnds();
+    r.TakeLastLineWithoutEnd();
+    EXPECT_EQ(AllLines(r), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(r.LineNumber(), 4);
+
+    ASSERT_TRUE(r.OpenMemory("one\r\ntwo\rstill two\n"));
+    r.TakeCarriageReturnLineEnds();
+    EXPECT_EQ(AllLines(r), (std::vector<std::string>{"one", "two\rstill two"}));
+
+    ASSERT_TRUE(r.OpenMemory("one\rtwo\r"));
+    EXPECT_EQ(AllLines(r), (std::vector<std::string>{}));
+}
+
+TEST(LineReader, RewindReadsTheFileAgainFromLineOne) {
+    TempFolder dir;
+    std::string big;
+    for (int i = 0; i < 40000; ++i)
+        big += "line " + std::to_string(i) + "\r";
+    WriteWholeFile(dir / "big.txt", big);
+    RecordingPort port;
+    LineReader r(port);
+    ASSERT_TRUE(r.OpenInput(dir / "big.txt"));
+    r.TakeCarriageReturnLineEnds();
+    const std::vector<std::string> first = AllLines(r);
+    ASSERT_EQ(first.size(), 40000u);
+    ASSERT_TRUE(r.Rewind());
+    EXPECT_EQ(r.LineNumber(), 0);
+    EXPECT_EQ(AllLines(r), first);
+
+    ASSERT_TRUE(r.OpenMemory("a\nb\n"));
+    ASSERT_TRUE(r.ReadLine());
+    r.ReportLineError("stop");
+    ASSERT_TRUE(r.Rewind());
+    EXPECT_EQ(AllLines(r), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(LineReader, AZeroByteEndsTheLineText) {
     RecordingPort port;
     LineReader r(port);

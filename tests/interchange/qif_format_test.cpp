@@ -145,6 +145,32 @@ TEST_F(QifFormat, ExportThenImportIntoEmptyBooksKeepsWhatTheFormatCarries) {
     EXPECT_EQ(port.refreshes, 1);
 }
 
+// Our own file reads back into the books that write it again byte for byte, and the import
+// says how it read the dates.
+TEST_F(QifFormat, OurOwnExportReadsBackToTheSameBytes) {
+    RecordingPort sourcePort;
+    Books source(sourcePort);
+    FillFixture(source.data);
+    const std::string first = folder / "first.qif";
+    ASSERT_EQ(App::DoExPortQIF(source, first), 0);
+
+    // Into books with the built-in records every start makes.
+    AddPayee(books.data, "Undefined", "", true);
+    AddCategory(books.data, "Undefined", 0, "");
+    ASSERT_EQ(ImportQif(books, first), 0);
+    const std::string second = folder / "second.qif";
+    ASSERT_EQ(App::DoExPortQIF(books, second), 0);
+    // Byte for byte, but for the transaction without a payee: it is read with "Undefined".
+    std::string expected = ReadWholeFile(first);
+    const std::string noPayee = "U-50.00\nMTo savings\n";
+    ASSERT_NE(expected.find(noPayee), std::string::npos);
+    expected.replace(expected.find(noPayee), noPayee.size(), "U-50.00\nPUndefined\nMTo savings\n");
+    EXPECT_EQ(ReadWholeFile(second), expected);
+    EXPECT_EQ(port.LastStatus(), "Imported 4 transactions, 1 regular transaction and 9 new "
+                                 "accounts, categories, names or VAT rates.\n"
+                                 "Dates read month first, as the file's dates show.");
+}
+
 TEST_F(QifFormat, ImportIntoTheSameDataAddsTransactionsAgainOnly) {
     FillFixture(books.data);
     const std::string path = folder / "books.qif";
@@ -254,7 +280,8 @@ TEST_F(QifImport, CategoryAndAccountRecords) {
            "I\n^\n!Option:AutoSwitch\n!Account\nNSavings\nTSavings\n^\nNCard\nTexpense\n^\n"
            "!Clear:AutoSwitch\n");
     EXPECT_EQ(books.data.categories.Find("_Old"), nullptr);
-    EXPECT_EQ(books.data.categories.Find("Refunds"), nullptr);
+    // A tax line keeps the category and its type.
+    EXPECT_EQ(Describe(books.data.categories.Find("Refunds")), "Refunds||1|0|");
     EXPECT_EQ(Describe(books.data.categories.Find("VAT Input")), "VAT Input||3|0|");
     EXPECT_EQ(Describe(books.data.categories.Find("Rent")), "Rent|Office rent|2|0|");
     EXPECT_EQ(Describe(books.data.accounts.Find("Savings")),
@@ -272,13 +299,13 @@ TEST_F(QifImport, PayeesVatRatesAndRegularTransactions) {
               "19787|0|Bank|Gas Board|Utilities|Gas|0|45.0000|10%");
 }
 
-TEST_F(QifImport, TransactionsOfAMissingAccountAreDroppedAndCounted) {
+TEST_F(QifImport, TransactionsOfAnAccountHeaderWithoutANameAreDroppedAndCounted) {
     LineReader reader(port);
-    ASSERT_TRUE(reader.OpenMemory("!Account\nNNowhere\n^\n!Type:Bank\nD3/5/24\nU5\n^\n"));
-    const QifImportCounts counts = ReadQif(books.data, reader, {});
+    ASSERT_TRUE(reader.OpenMemory("!Account\nTBank\n^\n!Type:Bank\nD3/5/24\nU5\n^\n"));
+    const QifImportResult result = ReadQif(books.data, reader, {});
     EXPECT_EQ(books.data.transactions.Size(), 0u);
-    EXPECT_EQ(counts.unknownAccount, 1);
-    EXPECT_EQ(counts.imported, 0);
+    EXPECT_EQ(result.unknownAccount, 1);
+    EXPECT_EQ(result.transactions, 0);
 }
 
 TEST_F(QifImport, TheLastLineCountsWithoutALineEnd) {
@@ -295,30 +322,31 @@ TEST_F(QifImport, TheLastLineCountsWithoutALineEnd) {
 TEST_F(QifImport, BankStatementGoesToTheAccountGiven) {
     const char* statement = "!Type:Bank\nD05/03/2024\nT-12.50\nPCorner Shop\n^\n"
                             "D06/03/2024\nT100.00\nU50.00\n^\n"
-                            "!Account\nNNowhere\n^\n!Type:Bank\nD07/03/2024\nT1\n^";
+                            "!Account\n^\n!Type:Bank\nD07/03/2024\nT1\n^";
     TempFolder dir;
     WriteWholeFile(dir / "statement.qif", statement);
 
-    QifImportCounts counts;
-    ASSERT_EQ(ImportQif(books, dir / "statement.qif", {}, &counts), 0);
-    EXPECT_EQ(counts.imported, 0);
-    EXPECT_EQ(counts.withoutAccount, 2);
-    EXPECT_EQ(counts.unknownAccount, 1);
+    QifImportResult result;
+    ASSERT_EQ(ImportQif(books, dir / "statement.qif", {}, &result), 0);
+    EXPECT_EQ(result.transactions, 0);
+    EXPECT_EQ(result.withoutAccount, 2);
+    EXPECT_EQ(result.unknownAccount, 1);
     EXPECT_EQ(books.data.transactions.Size(), 0u);
-    EXPECT_EQ(port.statuses, (std::vector<std::string>{
-                                 "Dropped 2 transactions that came before any account: choose "
-                                 "the account to import them into",
-                                 "Dropped 1 transaction of accounts that are not in the books"}));
+    EXPECT_EQ(port.statuses,
+              (std::vector<std::string>{
+                  "Nothing imported.\nDropped 2 transactions that came before any account: "
+                  "choose the account to import them into.\nDropped 1 transaction of accounts "
+                  "that are not in the books."}));
 
     port.statuses.clear();
     EXPECT_NE(ImportQif(books, dir / "statement.qif", {"Savings", QifDateOrder::DayFirst}), 0);
     EXPECT_EQ(port.LastStatus(), "Error, no account named \"Savings\"");
     EXPECT_EQ(books.data.transactions.Size(), 0u);
 
-    ASSERT_EQ(ImportQif(books, dir / "statement.qif", {"bank", QifDateOrder::DayFirst}, &counts),
+    ASSERT_EQ(ImportQif(books, dir / "statement.qif", {"bank", QifDateOrder::DayFirst}, &result),
               0);
-    EXPECT_EQ(counts.imported, 2);
-    EXPECT_EQ(counts.unknownAccount, 1);
+    EXPECT_EQ(result.transactions, 2);
+    EXPECT_EQ(result.unknownAccount, 1);
     EXPECT_EQ(
         Describe(books.data.transactions),
         (std::vector<std::string>{"19787|Bank|Corner Shop|Undefined||0|0|12.5000|0.0000|rate -",
@@ -344,15 +372,15 @@ TEST_F(QifImport, VatRatesOfTheFileWinOverTheBuiltInsOnlyInEmptyBooks) {
 }
 
 TEST_F(QifImport, StopsAtAnUnknownHeaderOrTooManyLines) {
-    Import("!Type:Memorised\nD3/5/24\n^\n");
+    Import("!Memorised\nD3/5/24\n^\n");
     EXPECT_EQ(port.LastStatus(), "Error, Line 1, Unrecognised Command");
 
-    std::string text = "!Account\nNBank\n^\n!Type:Bank\nU1\n^\n";
+    std::string text = "!Account\nNBank\n^\n!Type:Bank\nD3/5/24\nU1\n^\n";
     for (int i = 0; i < 41; ++i)
         text += "MLine\n";
-    text += "^\nU2\n^\n";
+    text += "^\nD3/5/24\nU2\n^\n";
     Import(text);
-    EXPECT_EQ(port.LastStatus(), "Error, Line 47, Too Many data lines in section");
+    EXPECT_EQ(port.LastStatus(), "Error, Line 48, Too Many data lines in section");
     // What was read before the error stays.
     ASSERT_EQ(books.data.transactions.Size(), 1u);
     EXPECT_EQ(books.data.transactions.First()->image.transaction.GrossAmount, 1);

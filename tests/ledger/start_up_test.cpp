@@ -94,6 +94,50 @@ TEST_F(BooksTest, ExitSavesTheHeaderAndLeavesADatedBackup) {
     EXPECT_FALSE(fs::exists(folder + "/Backup/WODA.zubdb_2024-03-20"));
 }
 
+TEST_F(BooksTest, NewBooksGetAWindowThatFitsTheScreen) {
+    const struct {
+        Ledger::ScreenArea screen;
+        int width, height;
+    } cases[] = {
+        {{0, 0}, 1000, 700},       // no screen to ask: the command-line tool
+        {{1920, 1050}, 1000, 700}, // room to spare
+        {{1024, 740}, 922, 666},   // a tenth left for panels and the frame
+        {{640, 480}, 576, 432},
+        {{400, 150}, 500, 200}, // never below what a database keeps
+    };
+    for (const auto& c : cases) {
+        const Ledger::WindowSize size = Ledger::NewBooksWindowSize(c.screen);
+        EXPECT_EQ(size.width, c.width) << c.screen.width;
+        EXPECT_EQ(size.height, c.height) << c.screen.height;
+    }
+
+    // Stored in the header of the new file; books that exist keep theirs.
+    port = std::make_unique<RecordingPort>();
+    books = std::make_unique<Books>(*port);
+    ASSERT_TRUE(Ledger::OpenBooks(*books, folder, {1024, 740}));
+    books->db.Close();
+    EXPECT_EQ(Slot(1).header.options.Width, 922);
+    EXPECT_EQ(Slot(1).header.options.Height, 666);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Data().options.Width, 922);
+    Data().options.Width = 640;
+    Data().options.Height = 480;
+    Ledger::ShutdownBooks(*books);
+    books = std::make_unique<Books>(*port);
+    ASSERT_TRUE(Ledger::OpenBooks(*books, folder, {1920, 1050}));
+    EXPECT_EQ(Data().options.Width, 640);
+    EXPECT_EQ(Data().options.Height, 480);
+}
+
+TEST_F(BooksTest, ProgramFolderIsMadeWithItsParents) {
+    const std::string base = folder;
+    folder += "/.local/share/plainledger";
+    EXPECT_TRUE(Start());
+    EXPECT_TRUE(fs::exists(DatabasePath()));
+    books.reset();
+    folder = base;
+}
+
 // A transaction written through on the first day names an account that start-up made in memory
 // only: the file must catch up, or the transaction loses its account at the next start.
 TEST_F(BooksTest, FirstTransactionKeepsItsDefaultAccountAcrossARestart) {

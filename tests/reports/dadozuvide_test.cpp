@@ -2,6 +2,7 @@
 #include "report_fixture.h"
 
 #include "core/runtime/status.h"
+#include "support/temp_folder.h"
 
 #include <ctime>
 #include <set>
@@ -52,6 +53,18 @@ TEST_F(VatSubmitTest, ParametersAndTheReturnWritten) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadFile(files[0]), kReturn);
     EXPECT_TRUE(port.statuses.empty());
+}
+
+// An installed program: DADOzuvide beside the executable, the books in the user's data folder.
+TEST_F(VatSubmitTest, StartedFromTheExecutablesFolderInTheProgramFolder) {
+    TempFolder bin;
+    std::filesystem::copy_file(PL_DADOZUVIDE, bin / "DADOzuvide");
+    Report report(data, port, folder, bin.Path());
+    int exitStatus = -1;
+    EXPECT_EQ(report.OnVatSubmit(&exitStatus), 0);
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(JsonFiles(ReportsFolder()).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(bin / "Reports"));
 }
 
 TEST_F(VatSubmitTest, MissingProgramIsReported) {

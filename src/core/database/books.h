@@ -1,5 +1,6 @@
 // Everything one open set of books needs: the data, its database file, the port to the user and
-// the program folder (which holds "Database", "Backup" and "Reports").
+// the program folder (which holds "Database", "Backup" and "Reports"), and where the program's
+// helper DADOzuvide is.
 #pragma once
 
 #include "core/database/database.h"
@@ -15,8 +16,14 @@ struct Books {
     DataSet data;
     t_Database db;
     std::string programFolder;
+    // The folder of the running executable when the books live elsewhere (an installed program
+    // keeps them in the user's data folder); empty: the program folder.
+    std::string executableFolder;
 
     std::string DatabaseFolder() const { return programFolder + "/Database"; }
     std::string BackupFolder() const { return programFolder + "/Backup"; }
     std::string ReportsFolder() const { return programFolder + "/Reports"; }
+    std::string ExecutableFolder() const {
+        return executableFolder.empty() ? programFolder : executableFolder;
+    }
 };

@@ -56,7 +56,7 @@ bool LineReader::OpenMemory(std::string_view text) {
     errorStatus_ = 0;
     data_ = text.data();
     pos_ = 0;
-    end_ = text.size();
+    end_ = memorySize_ = text.size();
     eof_ = true;
     readError_ = false;
     open_ = true;
@@ -71,6 +71,8 @@ bool LineReader::OpenMemory(std::string_view text) {
 void LineReader::Close() {
     if (file_ != nullptr) std::fclose(file_);
     takeUnended_ = false;
+    takeCr_ = false;
+    lineEnd_ = 0;
     file_ = nullptr;
     open_ = false;
     data_ = nullptr;
@@ -101,12 +103,51 @@ bool LineReader::Fill() {
     return true;
 }
 
+bool LineReader::Rewind() {
+    if (!open_) return false;
+    lineNumber_ = 0;
+    stopped_ = false;
+    unterminatedTail_ = false;
+    line_ = {};
+    if (file_ == nullptr) {
+        pos_ = 0;
+        end_ = memorySize_;
+        return true;
+    }
+    pos_ = end_ = 0;
+    eof_ = false;
+    readError_ = false;
+    if (std::fseek(file_, 0, SEEK_SET) != 0) {
+        const int err = errno != 0 ? errno : EIO;
+        ReportLineError(std::strerror(err), err);
+        return false;
+    }
+    std::clearerr(file_);
+    return true;
+}
+
+// The line end of the file: a carriage return only where the format takes it and the first
+// line ends in one that no line feed follows.
+char LineReader::LineEnd() {
+    if (lineEnd_ != 0) return lineEnd_;
+    lineEnd_ = '\n';
+    if (!takeCr_) return lineEnd_;
+    const char* start = data_ + pos_;
+    const std::size_t avail = end_ - pos_;
+    const void* cr = std::memchr(start, '\r', avail);
+    if (cr == nullptr) return lineEnd_;
+    const std::size_t at = static_cast<const char*>(cr) - start;
+    if (std::memchr(start, '\n', at) == nullptr && (at + 1 == avail || start[at + 1] != '\n'))
+        lineEnd_ = '\r';
+    return lineEnd_;
+}
+
 // One physical line, at most kMaxLine characters including its line end.
 bool LineReader::ReadPiece(std::string_view& piece) {
     if (!open_ || !Fill() || pos_ >= end_) return false;
     const std::size_t avail = std::min(end_ - pos_, kMaxLine);
     const char* start = data_ + pos_;
-    const void* nl = std::memchr(start, '\n', avail);
+    const void* nl = std::memchr(start, LineEnd(), avail);
     std::size_t len = nl ? static_cast<const char*>(nl) - start + 1 : avail;
     // A last line without its line end is not taken unless the format says it counts.
     if (nl == nullptr && len < kMaxLine && eof_ && !takeUnended_) {

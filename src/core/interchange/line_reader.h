@@ -32,6 +32,12 @@ public:
     bool ReadLine();
     // For formats whose last line counts whether or not it ends with a line end.
     void TakeLastLineWithoutEnd() { takeUnended_ = true; }
+    // For formats that also come from old Macintosh programs: when the file's first line ends
+    // in a lone carriage return, every line does.
+    void TakeCarriageReturnLineEnds() { takeCr_ = true; }
+    // Reads the file again from its start, line numbers from 0; false (and the reading
+    // stopped, with the error in the status line) when it cannot.
+    bool Rewind();
     // The current line; valid until the next ReadLine.
     std::string_view Line() const { return line_; }
     // Physical lines read from the current file.
@@ -52,6 +58,7 @@ public:
 private:
     bool Fill(); // makes at least kMaxLine + 1 bytes available unless the file ends first
     bool ReadPiece(std::string_view& piece);
+    char LineEnd();
 
     UserPort& port_;
     std::FILE* file_ = nullptr;
@@ -59,12 +66,15 @@ private:
     const char* data_ = nullptr; // unread bytes: data_[pos_ .. end_)
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::size_t memorySize_ = 0;
     bool eof_ = true;
     bool readError_ = false;
     int readErrno_ = 0;
     bool open_ = false;
     bool stopped_ = false;
     bool takeUnended_ = false;
+    bool takeCr_ = false;
+    char lineEnd_ = 0; // '\n' or '\r' once the first line has shown which
     bool unterminatedTail_ = false;
     int lineNumber_ = 0;
     int32_t errorStatus_ = 0;

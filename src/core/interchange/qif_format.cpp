@@ -11,8 +11,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -186,7 +189,7 @@ void ExportTransactions(QifWriter& w, const DataSet& data) {
     }
 }
 
-// ---- import -----------------------------------------------------------------------------------
+// ---- import ----------------------------------------------------------------------------------
 
 enum class Mode {
     None,
@@ -196,59 +199,271 @@ enum class Mode {
     Payees,
     VatRates,
     Transactions,
-    Regulars
+    Regulars,
+    Skip // a section the books cannot hold
 };
 
 constexpr std::size_t kShortText = 20; // names, order keys, display texts
 constexpr std::size_t kLongText = 30;  // descriptions and memos
 constexpr std::size_t kMaxDataLines = 40;
+constexpr std::size_t kHeaderShown = 40; // of a skipped header, in the message
 
-// Text of a line as it may enter the books: cut, narrowed, control characters as blanks.
+// Text of a line as it may enter the books: narrowed, cut, control characters as blanks.
 std::string Cut(std::string_view text, std::size_t n) {
-    return TextForBooks(text.substr(0, std::min(text.size(), n)));
+    std::string s = TextForBooks(text);
+    if (s.size() > n) s.resize(n);
+    return s;
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, std::min(text.size(), prefix.size())) == prefix;
 }
 
-// The collected lines of one record: code and value.
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Header keywords, matched as prefixes without regard to case: "!Type:Expenses" and
+// "!type:bank" select transactions, "!Type:Category" categories.
+struct HeaderKeyword {
+    std::string_view keyword;
+    Mode mode;
+};
+constexpr HeaderKeyword kHeaders[] = {
+    {"Type:Cat", Mode::Categories},       {"Option:AutoSwitch", Mode::AccountList},
+    {"Account", Mode::AccountHeader},     {"Clear:AutoSwitch", Mode::None},
+    {"Type:Payee", Mode::Payees},         {"Type:VatRate", Mode::VatRates},
+    {"Type:Bank", Mode::Transactions},    {"Type:Cash", Mode::Transactions},
+    {"Type:Expense", Mode::Transactions}, {"Type:CIS", Mode::Transactions},
+    {"Type:Salary", Mode::Transactions},  {"Type:CCard", Mode::Transactions},
+    {"Type:Oth A", Mode::Transactions},   {"Type:Oth L", Mode::Transactions},
+    {"Type:Regular", Mode::Regulars},
+};
+
+enum class HeaderKind {
+    Known,
+    Section, // any other "!Type:": its records are skipped
+    Option,  // any other "!Option:" or "!Clear:": selects nothing
+    Unknown  // not a header: stops the reading
+};
+
+struct HeaderMatch {
+    HeaderKind kind;
+    Mode mode;
+};
+
+// h is the line without its "!".
+HeaderMatch ClassifyHeader(std::string_view h) {
+    for (const HeaderKeyword& k : kHeaders)
+        if (StartsWithIgnoringCase(h, k.keyword)) return {HeaderKind::Known, k.mode};
+    if (StartsWithIgnoringCase(h, "Type:")) return {HeaderKind::Section, Mode::Skip};
+    if (StartsWithIgnoringCase(h, "Option:") || StartsWithIgnoringCase(h, "Clear:"))
+        return {HeaderKind::Option, Mode::None};
+    return {HeaderKind::Unknown, Mode::None};
+}
+
+bool HoldsDates(Mode mode) {
+    return mode == Mode::Transactions || mode == Mode::Regulars;
+}
+
+// The three parts of a date as these files write it: "03/ 5'24", "5/3/2024", "12/25' 5",
+// "01.09.08", "2024-03-05", "20/Jun/2016", "Jun 20, 2016". Day and month are in first and
+// second in the file's order, or, where the year comes first or the month is named, month and
+// day (fixedOrder).
+struct FileDate {
+    int32_t year = 0;
+    int32_t first = 0;
+    int32_t second = 0;
+    bool fixedOrder = false;
+};
+
+bool IsDateSeparator(char c) {
+    return c == '/' || c == '\'' || c == '-' || c == '.' || c == ',' ||
+           static_cast<unsigned char>(c) <= ' ';
+}
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "Jun" or "June", any case; 0 for anything else.
+int32_t MonthNamed(std::string_view word) {
+    for (int32_t m = 1; m <= 12; ++m)
+        if (EqualsIgnoreCase(word, kem_month_abbrev[m]) ||
+            EqualsIgnoreCase(word, kem_month_names[m]))
+            return m;
+    return 0;
+}
+
+// False when the text is not three numbers of 1 or 2 digits with a year of 1, 2 or 4 digits
+// (4 digits when it comes first), or day, month name and year with the name first or second.
+bool SplitDate(std::string_view text, FileDate& date) {
+    int32_t value[3] = {};
+    std::size_t width[3] = {};
+    std::size_t fields = 0;
+    std::size_t named = 3; // the field holding a month name
+    for (std::size_t i = 0; i < text.size();) {
+        if (IsDateSeparator(text[i])) {
+            ++i;
+            continue;
+        }
+        if (fields == 3) return false;
+        if (IsLetter(text[i])) {
+            const std::size_t start = i;
+            while (i < text.size() && IsLetter(text[i]))
+                ++i;
+            value[fields] = MonthNamed(text.substr(start, i - start));
+            if (value[fields] == 0 || named != 3 || fields == 2) return false;
+            named = fields++;
+            continue;
+        }
+        if (text[i] < '0' || text[i] > '9') return false;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (++width[fields] > 4) return false;
+            value[fields] = value[fields] * 10 + (text[i] - '0');
+        }
+        ++fields;
+    }
+    if (fields != 3) return false;
+    if (width[0] == 4 && named == 3) {
+        if (width[1] > 2 || width[2] > 2) return false;
+        date = {value[0], value[1], value[2], true};
+        return true;
+    }
+    if (width[0] > 2 || width[1] > 2 || width[2] == 3) return false;
+    // Two-digit years as our own export writes them: 70 to 99 the last century.
+    int32_t year = value[2];
+    if (width[2] <= 2) year += year < 70 ? 2000 : 1900;
+    if (named == 0)
+        date = {year, value[0], value[1], true};
+    else if (named == 1)
+        date = {year, value[1], value[0], true};
+    else
+        date = {year, value[0], value[1], false};
+    return true;
+}
+
+// The order a date shows: a first number above 12 is a day, and so is a second one.
+QifDateOrder OrderShown(const FileDate& d) {
+    if (d.fixedOrder) return QifDateOrder::Auto;
+    if (d.first > 12 && d.first <= 31 && d.second <= 12) return QifDateOrder::DayFirst;
+    if (d.second > 12 && d.second <= 31 && d.first <= 12) return QifDateOrder::MonthFirst;
+    return QifDateOrder::Auto;
+}
+
+enum class DateReading { Ok, Unreadable, TooEarly };
+
+DateReading DayOf(const FileDate& d, QifDateOrder order, int32_t& day) {
+    const bool dayFirst = !d.fixedOrder && order == QifDateOrder::DayFirst;
+    const int32_t month = dayFirst ? d.second : d.first;
+    const int32_t mday = dayFirst ? d.first : d.second;
+    if (month < 1 || month > 12 || mday < 1 || mday > kem_days_in_month(d.year, month))
+        return DateReading::Unreadable;
+    // Day numbers count from 1 January 1970, which itself is no date.
+    if (d.year < 1970) return DateReading::TooEarly;
+    day = kem_make_day(d.year, month, mday);
+    return day > 0 ? DateReading::Ok : DateReading::TooEarly;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view line) {
+    if (!StartsWith(line, "\xEF\xBB\xBF")) return line;
+    line.remove_prefix(3);
+    while (!line.empty() && static_cast<unsigned char>(line.front()) <= ' ')
+        line.remove_prefix(1);
+    return line;
+}
+
+// Printable ASCII: the text as the books keep it.
+bool IsPlainText(std::string_view text) {
+    for (const char c : text)
+        if (c < ' ' || c > '~') return false;
+    return true;
+}
+
+RecordNode* LiveAccount(RecordNode* node) {
+    return node && node->image.type() == REC_ACCOUNT ? node : nullptr;
+}
+
+// The collected lines of one record: code, value and line number.
 struct DataLine {
     unsigned char code;
     std::string_view value;
+    int line;
 };
 
 class QifReader {
 public:
     QifReader(DataSet& data, LineReader& reader, const QifImportOptions& options)
-        : data_(data), reader_(reader),
-          dateOrder_(options.dateOrder == QifDateOrder::DayFirst ? "DNY" : "NDY") {
+        : data_(data), reader_(reader), decimalComma_(options.decimalComma) {
         if (!options.account.empty())
-            account_ = data_.accounts.Find(StoredText(options.account, kNameWidth));
+            account_ = LiveAccount(data_.accounts.Find(StoredText(options.account, kNameWidth)));
+        const bool given = options.dateOrder != QifDateOrder::Auto;
+        result_.dateOrder = given ? options.dateOrder : QifDateOrder::MonthFirst;
+        result_.orderSource =
+            given ? QifImportResult::OrderSource::Given : QifImportResult::OrderSource::Default;
     }
 
-    QifImportCounts Run() {
+    QifImportResult Run() {
         reader_.ClearStop();
         // A file's last line counts whether or not it ends with a line end.
         reader_.TakeLastLineWithoutEnd();
-        while (reader_.ReadLine()) {
-            const std::string_view line = reader_.Line();
+        reader_.TakeCarriageReturnLineEnds();
+        if (result_.orderSource != QifImportResult::OrderSource::Given && !ChooseDateOrder())
+            return result_;
+        std::string_view line;
+        while (NextLine(line)) {
             if (line[0] == '!') {
-                if (!Header(line.substr(1))) reader_.ReportLineError("Unrecognised Command");
+                Header(line);
             } else if (line[0] == '^') {
-                Apply();
-                count_ = 0;
+                EndRecord();
+            } else if (mode_ == Mode::Skip) {
+                skippedLines_ = true;
             } else if (count_ == kMaxDataLines) {
                 reader_.ReportLineError("Too Many data lines in section");
             } else {
-                texts_[count_++].assign(line);
+                Collect(line);
             }
         }
+        // The last record counts without its "^".
+        if (!reader_.Stopped()) EndOpenRecord();
         AddMissingBuiltInRates();
-        return counts_;
+        result_.shortened = static_cast<int>(shortened_.size());
+        return result_;
     }
 
 private:
+    bool NextLine(std::string_view& line) {
+        while (reader_.ReadLine()) {
+            line = reader_.Line();
+            if (reader_.LineNumber() <= 1) line = WithoutByteOrderMark(line);
+            if (!line.empty()) return true;
+        }
+        return false;
+    }
+
+    // Reads the file's dates until one shows their order, then starts again from the top.
+    bool ChooseDateOrder() {
+        bool dated = true; // a bank's statement without any header holds transactions
+        std::string_view line;
+        while (NextLine(line)) {
+            if (line[0] == '!') {
+                const HeaderMatch h = ClassifyHeader(line.substr(1));
+                if (h.kind == HeaderKind::Unknown) break;
+                if (h.kind != HeaderKind::Option) dated = HoldsDates(h.mode);
+                continue;
+            }
+            FileDate date;
+            if (!dated || line[0] != 'D' || !SplitDate(line.substr(1), date)) continue;
+            const QifDateOrder order = OrderShown(date);
+            if (order == QifDateOrder::Auto) continue;
+            result_.dateOrder = order;
+            result_.orderSource = QifImportResult::OrderSource::FromDates;
+            break;
+        }
+        if (reader_.Stopped()) return false; // a read error, already shown
+        return reader_.Rewind();
+    }
+
     // The built-in rates a VAT-rate section into empty books left missing, as a loaded file
     // would have them: without them, transactions imported later with no VAT would take the
     // first imported rate. The section's own records win over the built-ins of the same name.
@@ -270,47 +485,69 @@ private:
         }
     }
 
-    bool Header(std::string_view h) {
+    void Header(std::string_view line) {
+        // A record that a header follows without its "^" ends there.
+        EndOpenRecord();
         AddMissingBuiltInRates();
-        if (StartsWith(h, "Type:Cat")) {
-            mode_ = Mode::Categories;
-        } else if (StartsWith(h, "Option:AutoSwitch")) {
-            mode_ = Mode::AccountList;
-        } else if (StartsWith(h, "Account")) {
-            if (mode_ != Mode::AccountList) {
-                mode_ = Mode::AccountHeader;
-                sawAccountHeader_ = true;
-            }
-        } else if (StartsWith(h, "Clear:AutoSwitch")) {
-            mode_ = Mode::None;
-        } else if (StartsWith(h, "Type:Payee")) {
-            mode_ = Mode::Payees;
-        } else if (StartsWith(h, "Type:VatRate")) {
-            mode_ = Mode::VatRates;
+        const HeaderMatch h = ClassifyHeader(line.substr(1));
+        switch (h.kind) {
+        case HeaderKind::Unknown:
+            reader_.ReportLineError("Unrecognised Command");
+            return;
+        case HeaderKind::Option:
+            NoteSkipped(line);
+            return;
+        case HeaderKind::Section:
+            mode_ = Mode::Skip;
+            skipped_ = NoteSkipped(line);
+            return;
+        case HeaderKind::Known:
+            break;
+        }
+        switch (h.mode) {
+        case Mode::AccountHeader:
+            if (mode_ == Mode::AccountList) return;
+            sawAccountHeader_ = true;
+            break;
+        case Mode::VatRates:
             // Rates already in the books are never changed; into empty books the built-ins
             // follow the section's own records.
             builtInRatesDue_ = builtInRatesDue_ || data_.vatRates.IsEmpty();
-        } else if (StartsWith(h, "Type:Bank") || StartsWith(h, "Type:Cash") ||
-                   StartsWith(h, "Type:Expense") || StartsWith(h, "Type:CIS") ||
-                   StartsWith(h, "Type:Salary")) {
-            mode_ = Mode::Transactions;
+            break;
+        case Mode::Transactions:
+        case Mode::Regulars:
             data_.vatRates.EnsureVatRates();
-        } else if (StartsWith(h, "Type:Regular")) {
-            mode_ = Mode::Regulars;
-            data_.vatRates.EnsureVatRates();
-        } else {
-            return false;
+            break;
+        default:
+            break;
         }
-        return true;
+        mode_ = h.mode;
     }
 
-    std::span<const DataLine> Lines() const { return {lines_.data(), count_}; }
+    // The entry of a skipped header, the same header again counting on.
+    std::size_t NoteSkipped(std::string_view line) {
+        const std::string header = Cut(line, kHeaderShown);
+        std::vector<QifSkippedSection>& skipped = result_.skipped;
+        for (std::size_t i = 0; i < skipped.size(); ++i)
+            if (EqualsIgnoreCase(skipped[i].header, header)) return i;
+        skipped.push_back({header, 0});
+        return skipped.size() - 1;
+    }
 
-    void Apply() {
-        for (std::size_t i = 0; i < count_; ++i) {
-            const std::string& t = texts_[i];
-            lines_[i] = {static_cast<unsigned char>(t[0]), std::string_view(t).substr(1)};
-        }
+    // The reader's line lasts until the next one: the record keeps a copy.
+    void Collect(std::string_view line) {
+        char* copy = recordText_.data() + recordUsed_;
+        std::memcpy(copy, line.data(), line.size());
+        recordUsed_ += line.size();
+        lines_[count_++] = {static_cast<unsigned char>(line[0]),
+                            std::string_view(copy + 1, line.size() - 1), reader_.LineNumber()};
+    }
+
+    void EndOpenRecord() {
+        if (count_ > 0 || (mode_ == Mode::Skip && skippedLines_)) EndRecord();
+    }
+
+    void EndRecord() {
         switch (mode_) {
         case Mode::Categories:
             Category();
@@ -328,14 +565,45 @@ private:
             VatRate();
             break;
         case Mode::Transactions:
-            Transaction();
+            if (count_ > 0) Transaction();
             break;
         case Mode::Regulars:
-            Regular();
+            if (count_ > 0) Regular();
+            break;
+        case Mode::Skip:
+            ++result_.skipped[skipped_].records;
             break;
         case Mode::None:
             break;
         }
+        count_ = 0;
+        recordUsed_ = 0;
+        skippedLines_ = false;
+    }
+
+    std::span<const DataLine> Lines() const { return {lines_.data(), count_}; }
+
+    // A text as stored in a field of n characters; a text that loses characters to the cut or
+    // to the narrowing is counted once.
+    std::string Stored(std::string_view text, std::size_t n) {
+        if (text.size() <= n && IsPlainText(text)) return std::string(text);
+        std::string s = TextForBooks(text);
+        bool changed = s.size() > n;
+        for (std::size_t i = 0; i < text.size() && !changed; ++i)
+            changed = static_cast<unsigned char>(text[i]) >= 0x80;
+        if (!changed) return s;
+        shortened_.emplace(text);
+        if (s.size() > n) s.resize(n);
+        return s;
+    }
+
+    // Counts the record when its list did not hold its name yet; a record without a name is
+    // nothing the books can use.
+    void Insert(RecordList& list, const RecordImage& img, const char* name = nullptr) {
+        if (name != nullptr && name[0] == '\0') return;
+        const std::size_t before = list.Size();
+        list.InsertAlphabetically(img);
+        if (list.Size() > before) ++result_.records;
     }
 
     void Category() {
@@ -346,14 +614,14 @@ private:
         for (const DataLine& l : Lines()) {
             switch (l.code) {
             case 'N': {
-                const std::string name = Cut(l.value, kShortText);
+                const std::string name = Stored(l.value, kShortText);
                 SetField(c.Name, name);
-                skip = skip || StartsWith(name, "_");
+                skip = StartsWith(name, "_");
                 c.CategoryType = StartsWith(name, "VAT") ? CATEGORY_VAT : CATEGORY_INTERNAL;
                 break;
             }
             case 'D':
-                SetField(c.Comment, Cut(l.value, kLongText));
+                SetField(c.Comment, Stored(l.value, kLongText));
                 break;
             case 'I':
             case 'E':
@@ -365,14 +633,11 @@ private:
                     c.ExclInCashFlow = l.code == 'V';
                 }
                 break;
-            case 'R':
-                skip = true;
-                break;
-            default:
+            default: // a tax line ("R") included: the category keeps its type
                 break;
             }
         }
-        if (!skip) data_.categories.InsertAlphabetically(img);
+        if (!skip) Insert(data_.categories, img, c.Name);
     }
 
     void Account() {
@@ -381,20 +646,56 @@ private:
         a.type = REC_ACCOUNT;
         for (const DataLine& l : Lines()) {
             if (l.code == 'N')
-                SetField(a.Name, Cut(l.value, kShortText));
+                SetField(a.Name, Stored(l.value, kShortText));
             else if (l.code == 'D')
-                SetField(a.Comment, Cut(l.value, kLongText));
+                SetField(a.Comment, Stored(l.value, kLongText));
             else if (l.code == 'T')
                 SetAccountKind(a, l.value);
         }
-        data_.accounts.InsertAlphabetically(img);
+        Insert(data_.accounts, img, a.Name);
     }
 
+    // The account of the transactions that follow; one the books lack is made with their
+    // first transaction, so that a section the books cannot hold makes no empty account.
     void AccountHeader() {
+        account_ = nullptr;
+        newAccount_.clear();
+        std::string_view type;
+        bool named = false;
+        std::string name;
         for (const DataLine& l : Lines()) {
-            if (l.code != 'N') continue;
-            account_ = data_.accounts.Find(StoredText(Cut(l.value, kShortText), kNameWidth));
+            if (l.code == 'N') {
+                name = Stored(l.value, kShortText);
+                named = true;
+            } else if (l.code == 'T') {
+                type = l.value;
+            }
         }
+        if (!named || name.empty()) return;
+        const std::string stored = StoredText(name, kNameWidth);
+        RecordNode* found = data_.accounts.Find(stored);
+        if (found != nullptr) {
+            account_ = LiveAccount(found);
+            return;
+        }
+        newAccount_ = stored;
+        newAccountType_.assign(type);
+    }
+
+    RecordNode* MakeNewAccount() {
+        RecordImage img{};
+        AccountRecord& a = img.account;
+        a.type = REC_ACCOUNT;
+        SetField(a.Name, newAccount_);
+        SetAccountKind(a, newAccountType_);
+        const std::size_t before = data_.accounts.Size();
+        RecordNode* node = data_.accounts.InsertAlphabetically(img);
+        if (data_.accounts.Size() > before) {
+            ++result_.records;
+            result_.accountsMade.push_back(newAccount_);
+        }
+        newAccount_.clear();
+        return LiveAccount(node);
     }
 
     void Payee() {
@@ -403,13 +704,13 @@ private:
         p.type = REC_PAYEE;
         for (const DataLine& l : Lines()) {
             if (l.code == 'N')
-                SetField(p.Name, Cut(l.value, kShortText));
+                SetField(p.Name, Stored(l.value, kShortText));
             else if (l.code == 'D')
-                SetField(p.DefaultCategory, Cut(l.value, kShortText));
+                SetField(p.DefaultCategory, Stored(l.value, kShortText));
             else if (l.code == 'E')
                 p.ECCustomer = 1;
         }
-        data_.payees.InsertAlphabetically(img);
+        Insert(data_.payees, img, p.Name);
     }
 
     void VatRate() {
@@ -420,13 +721,13 @@ private:
         for (const DataLine& l : Lines()) {
             switch (l.code) {
             case 'O':
-                SetField(v.Order, Cut(l.value, kShortText));
+                SetField(v.Order, Stored(l.value, kShortText));
                 break;
             case 'N':
-                SetField(v.DisplayAs, Cut(l.value, kShortText));
+                SetField(v.DisplayAs, Stored(l.value, kShortText));
                 break;
             case 'D':
-                SetField(v.Comment, Cut(l.value, kLongText));
+                SetField(v.Comment, Stored(l.value, kLongText));
                 break;
             case 'V':
                 v.Percentage = ParseAmount(Cut(l.value, kShortText));
@@ -438,19 +739,32 @@ private:
                 break;
             }
         }
-        data_.vatRates.InsertAlphabetically(img);
+        Insert(data_.vatRates, img);
     }
 
     // Found by name, or made.
-    static RecordNode* FindOrMake(RecordList& list, std::string_view value, bool& made) {
-        const std::string name = StoredText(Cut(value, kShortText), kNameWidth);
+    RecordNode* FindOrMake(RecordList& list, std::string_view value, bool& made) {
+        const std::string name = StoredText(Stored(value, kShortText), kNameWidth);
         RecordNode* node = list.Find(name);
         made = node == nullptr;
         return made ? list.Create(name) : node;
     }
 
-    static void Amount(std::string_view value, int32_t& amountType, double& gross) {
-        const double amount = ParseAmount(value);
+    // A category named by a transaction, made as a VAT category when its name begins with
+    // "VAT", a transfer when it begins with "[", else an expense.
+    RecordNode* FindOrMakeCategory(std::string_view value) {
+        bool made = false;
+        RecordNode* node = FindOrMake(data_.categories, value, made);
+        if (made && node) {
+            const std::string_view name = FieldText(node->image.category.Name);
+            node->image.category.CategoryType = StartsWith(name, "VAT") ? CATEGORY_VAT
+                                                : StartsWith(name, "[") ? CATEGORY_INTERNAL
+                                                                        : CATEGORY_EXPENSE;
+        }
+        return node;
+    }
+
+    static void SetAmount(double amount, int32_t& amountType, double& gross) {
         if (amount < 0) {
             amountType = AMOUNT_DEBIT;
             gross = -amount;
@@ -464,75 +778,143 @@ private:
         return node ? node->image.category.CategoryType : -1;
     }
 
+    // Counts a transaction that cannot be read, at the line that says why.
+    void Refuse(int line) {
+        ++result_.refused;
+        if (result_.refusedLines.size() < QifImportResult::kLinesShown)
+            result_.refusedLines.push_back(line);
+    }
+
+    // The first line of the record, for a record that lacks the line in question.
+    int RecordLine() const { return count_ > 0 ? lines_[0].line : reader_.LineNumber(); }
+
+    // The date of a D line; a missing or empty one is no date (0) where noneIsZero, else a
+    // refusal. False when the record is refused.
+    bool ReadDate(const DataLine* line, bool noneIsZero, int32_t& day) {
+        day = 0;
+        if (line == nullptr || line->value.empty()) {
+            if (noneIsZero) return true;
+            Refuse(line ? line->line : RecordLine());
+            return false;
+        }
+        FileDate date;
+        const bool split = SplitDate(line->value, date);
+        // The order is worth saying where it mattered.
+        result_.sawDates = result_.sawDates || (split && !date.fixedOrder);
+        const DateReading reading =
+            split ? DayOf(date, result_.dateOrder, day) : DateReading::Unreadable;
+        if (reading == DateReading::Ok) return true;
+        if (reading == DateReading::TooEarly) ++result_.tooEarly;
+        Refuse(line->line);
+        return false;
+    }
+
+    // The amount of a U, T or split line; false (the record refused) when it cannot be read.
+    bool ReadAmount(const DataLine* line, double& amount) {
+        if (line == nullptr) {
+            Refuse(RecordLine());
+            return false;
+        }
+        if (const std::optional<double> value = ReadFileAmount(line->value, decimalComma_)) {
+            amount = *value;
+            return true;
+        }
+        if (!decimalComma_ && ReadFileAmount(line->value, true)) ++result_.commaAmounts;
+        Refuse(line->line);
+        return false;
+    }
+
     void Transaction() {
+        // Account, date and amounts first: a transaction that is not stored makes nothing.
+        if (account_ == nullptr && newAccount_.empty()) {
+            ++(sawAccountHeader_ ? result_.unknownAccount : result_.withoutAccount);
+            return;
+        }
+        const DataLine* date = nullptr;
+        const DataLine* u = nullptr;
+        const DataLine* bankAmount = nullptr; // a "T" line: the amount as banks write it
+        for (const DataLine& l : Lines()) {
+            if (l.code == 'D') date = &l;
+            if (l.code == 'U') u = &l;
+            if (l.code == 'T') bankAmount = &l;
+        }
         RecordImage img{};
         TransactionRecord& t = img.transaction;
+        double amount = 0;
+        if (!ReadDate(date, false, t.tx_date) || !ReadAmount(u ? u : bankAmount, amount)) return;
+        // Amounts before any split category are ignored.
+        bool inSplits = false;
+        for (std::size_t i = 0; i < count_; ++i) {
+            const DataLine& l = lines_[i];
+            inSplits = inSplits || l.code == 'S';
+            if ((l.code == '$' || l.code == 0xA3) && inSplits && !ReadAmount(&l, splitAmounts_[i]))
+                return;
+        }
+        if (account_ == nullptr) account_ = MakeNewAccount();
+        if (account_ == nullptr) {
+            ++result_.unknownAccount;
+            return;
+        }
+        // A statement without any header: its transactions need the rates a header gives.
+        data_.vatRates.EnsureVatRates();
+
         t.type = REC_TRANSACTION;
         t.account = account_;
-        t.AmountType = AMOUNT_DEBIT;
+        SetAmount(amount, t.AmountType, t.GrossAmount);
         double vatTotal = 0, otherTotal = 0;
-        int splits = 0, vatSplits = 0;
-        RecordNode* splitCategory = nullptr;
+        int splits = 0, vatSplits = 0, otherSplits = 0;
+        enum class Split { None, Vat, Other } split = Split::None;
+        const RecordNode* firstOther = nullptr;
         bool made = false;
-        bool haveU = false;
-        std::string_view bankAmount; // a "T" line: the amount as banks write it
-        for (const DataLine& l : Lines()) {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const DataLine& l = lines_[i];
             switch (l.code) {
-            case 'D': {
-                const std::string text(l.value);
-                kem_parse_date(&t.tx_date, text.c_str(), dateOrder_, 0);
-                break;
-            }
-            case 'U':
-                Amount(l.value, t.AmountType, t.GrossAmount);
-                haveU = true;
-                break;
-            case 'T':
-                bankAmount = l.value;
-                break;
             case 'C':
                 t.Reconciled = !l.value.empty() && static_cast<unsigned char>(l.value[0]) > ' ';
                 break;
             case 'P':
-                t.payee = FindOrMake(data_.payees, l.value, made);
+                if (!l.value.empty()) t.payee = FindOrMake(data_.payees, l.value, made);
                 break;
-            case 'L': {
-                t.category = FindOrMake(data_.categories, l.value, made);
-                if (made && t.category) {
-                    const std::string_view name = FieldText(t.category->image.category.Name);
-                    t.category->image.category.CategoryType = StartsWith(name, "VAT") ? CATEGORY_VAT
-                                                              : StartsWith(name, "[")
-                                                                  ? CATEGORY_INTERNAL
-                                                                  : CATEGORY_EXPENSE;
-                }
+            case 'L':
+                // An empty "L" line links no category.
+                if (!l.value.empty()) t.category = FindOrMakeCategory(l.value);
                 break;
-            }
             case 'M':
-                SetField(t.Comment, Cut(l.value, kLongText));
+                SetField(t.Comment, Stored(l.value, kLongText));
                 break;
-            case 'S':
-                splitCategory = data_.categories.Find(l.value);
-                if (splitCategory == nullptr && StartsWith(l.value, "VAT")) {
+            case 'S': {
+                RecordNode* category = l.value.empty() ? nullptr : data_.categories.Find(l.value);
+                if (category == nullptr && StartsWith(l.value, "VAT")) {
                     // Cut to the field, the name may be that of a category already there,
                     // which keeps its type.
                     const std::size_t before = data_.categories.Size();
-                    splitCategory = data_.categories.Create(l.value);
-                    if (splitCategory && data_.categories.Size() > before)
-                        splitCategory->image.category.CategoryType = CATEGORY_VAT;
+                    category = data_.categories.Create(l.value);
+                    if (category && data_.categories.Size() > before)
+                        category->image.category.CategoryType = CATEGORY_VAT;
+                } else if (category == nullptr && !l.value.empty() && t.category == nullptr) {
+                    // The first split names the category of a transaction without one.
+                    category = FindOrMakeCategory(l.value);
                 }
-                if (splitCategory &&
+                if (category &&
                     (t.category == nullptr || CategoryTypeOf(t.category) == CATEGORY_VAT))
-                    t.category = splitCategory;
+                    t.category = category;
+                if (category && CategoryTypeOf(category) == CATEGORY_VAT) {
+                    split = Split::Vat;
+                } else {
+                    split = Split::Other;
+                    if (++otherSplits == 1) firstOther = category;
+                }
                 break;
+            }
             case '$':
             case 0xA3:
-                if (splitCategory == nullptr) break;
+                if (split == Split::None) break;
                 ++splits;
-                if (CategoryTypeOf(splitCategory) == CATEGORY_VAT) {
-                    vatTotal += ParseAmount(l.value);
+                if (split == Split::Vat) {
+                    vatTotal += splitAmounts_[i];
                     ++vatSplits;
                 } else {
-                    otherTotal += ParseAmount(l.value);
+                    otherTotal += splitAmounts_[i];
                 }
                 break;
             case 'V':
@@ -544,79 +926,91 @@ private:
                 break;
             }
         }
-        if (!haveU && !bankAmount.empty()) Amount(bankAmount, t.AmountType, t.GrossAmount);
         if (t.category == nullptr) t.category = data_.categories.Find("Undefined");
         if (t.payee == nullptr) t.payee = data_.payees.Find("Undefined");
-        if (account_ == nullptr) {
-            ++(sawAccountHeader_ ? counts_.unknownAccount : counts_.withoutAccount);
-            return;
-        }
-        ++counts_.imported;
+        bool vatKept = false;
         if (vatTotal != 0 && otherTotal != 0) {
             t.VatAmount = std::fabs(vatTotal);
             t.vatRate = data_.vatRates.FindVatRateForAmounts(t.GrossAmount, vatTotal);
+            vatKept = true;
         } else if (splits == 1 && vatSplits == 1) {
             // Our own export: the VAT as the one split, the rate following from the amounts.
             t.VatAmount = std::fabs(vatTotal);
             t.vatRate = data_.vatRates.FindVatRateForAmounts(t.GrossAmount, t.VatAmount);
+            vatKept = true;
         } else if (t.vatRate != nullptr) {
             t.VatAmount = VatFromGross(t.vatRate, t.GrossAmount);
         }
+        // The books keep one category and the VAT: other splits are merged into the total.
+        if (otherSplits > 1 || (otherSplits == 1 && firstOther != t.category) ||
+            (vatTotal != 0 && !vatKept))
+            ++result_.splitsMerged;
         RecordNode* node = data_.transactions.InsertByDate(img);
         RecordList::AdjustUseCounts(node->image, +1);
+        ++result_.transactions;
     }
 
     void Regular() {
+        const DataLine* date = nullptr;
+        const DataLine* u = nullptr;
+        for (const DataLine& l : Lines()) {
+            if (l.code == 'D') date = &l;
+            if (l.code == 'U') u = &l;
+        }
         RecordImage img{};
         RegularTransactionRecord& r = img.regular;
+        double amount = 0;
+        // Our own export writes an empty date for a regular transaction never posted.
+        if (!ReadDate(date, true, r.last_executed) || !ReadAmount(u, amount)) return;
         r.type = REC_REGULAR;
         r.frequency = 0;
-        r.AmountType = AMOUNT_DEBIT;
+        SetAmount(amount, r.AmountType, r.GrossAmount);
         for (const DataLine& l : Lines()) {
             switch (l.code) {
-            case 'D': {
-                const std::string text(l.value);
-                kem_parse_date(&r.last_executed, text.c_str(), dateOrder_, 0);
-                break;
-            }
             case 'F':
                 r.frequency = 0;
                 break;
-            case 'U':
-                Amount(l.value, r.AmountType, r.GrossAmount);
-                break;
             case 'A':
-                SetField(r.account, Cut(l.value, kShortText));
+                SetField(r.account, Stored(l.value, kShortText));
                 break;
             case 'P':
-                SetField(r.payee, Cut(l.value, kShortText));
+                SetField(r.payee, Stored(l.value, kShortText));
                 break;
             case 'L':
-                SetField(r.category, Cut(l.value, kShortText));
+                SetField(r.category, Stored(l.value, kShortText));
                 break;
             case 'M':
-                SetField(r.Comment, Cut(l.value, kLongText));
+                SetField(r.Comment, Stored(l.value, kLongText));
                 break;
             case 'V':
-                SetField(r.VatRate, Cut(l.value, kShortText));
+                SetField(r.VatRate, Stored(l.value, kShortText));
                 break;
             default:
                 break;
             }
         }
         data_.regulars.InsertByDate(img);
+        ++result_.regulars;
     }
 
     DataSet& data_;
     LineReader& reader_;
-    const char* dateOrder_;
-    Mode mode_ = Mode::None;
+    const bool decimalComma_;
+    // Before any header: a bank's statement of one account.
+    Mode mode_ = Mode::Transactions;
     RecordNode* account_ = nullptr;
+    std::string newAccount_; // named by the last "!Account" header, not yet in the books
+    std::string newAccountType_;
     bool sawAccountHeader_ = false;
     bool builtInRatesDue_ = false;
-    QifImportCounts counts_;
-    std::array<std::string, kMaxDataLines> texts_;
+    std::size_t skipped_ = 0; // entry in result_.skipped of the section being skipped
+    bool skippedLines_ = false;
+    QifImportResult result_;
+    std::unordered_set<std::string> shortened_;
+    std::array<char, kMaxDataLines * LineReader::kMaxLine> recordText_;
+    std::size_t recordUsed_ = 0;
     std::array<DataLine, kMaxDataLines> lines_{};
+    std::array<double, kMaxDataLines> splitAmounts_{};
     std::size_t count_ = 0;
 };
 
@@ -637,47 +1031,123 @@ int32_t App::DoExPortQIF(Books& books, const std::string& path) {
     return out.Close();
 }
 
-QifImportCounts ReadQif(DataSet& data, LineReader& reader, const QifImportOptions& options) {
+QifImportResult ReadQif(DataSet& data, LineReader& reader, const QifImportOptions& options) {
     return QifReader(data, reader, options).Run();
 }
 
-// For the lists alone (the fuzz targets): the counts are not needed.
+// For the lists alone (the fuzz targets): the result is not needed.
 void ReadQif(DataSet& data, LineReader& reader) {
     static_cast<void>(ReadQif(data, reader, QifImportOptions{}));
 }
 
 namespace {
 
-std::string Transactions(int n) {
-    return std::to_string(n) + (n == 1 ? " transaction" : " transactions");
+std::string Count(int n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// "a", "a and b", "a, b and c".
+std::string List(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+std::string RefusedLines(const QifImportResult& r) {
+    std::vector<std::string> numbers;
+    for (int line : r.refusedLines)
+        numbers.push_back(std::to_string(line));
+    if (static_cast<std::size_t>(r.refused) > r.refusedLines.size())
+        return "first at lines " + List(numbers);
+    return (numbers.size() == 1 ? "line " : "lines ") + List(numbers);
+}
+
+std::string OrderText(QifDateOrder order) {
+    return order == QifDateOrder::DayFirst ? "day first" : "month first";
 }
 
 } // namespace
 
+std::string QifImportMessage(const QifImportResult& r) {
+    std::vector<std::string> lines;
+    std::vector<std::string> what;
+    if (r.transactions > 0) what.push_back(Count(r.transactions, "transaction", "transactions"));
+    if (r.regulars > 0)
+        what.push_back(Count(r.regulars, "regular transaction", "regular transactions"));
+    if (r.records > 0)
+        what.push_back(Count(r.records, "new account, category, name or VAT rate",
+                             "new accounts, categories, names or VAT rates"));
+    lines.push_back(what.empty() ? "Nothing imported." : "Imported " + List(what) + ".");
+    if (r.sawDates) {
+        using Source = QifImportResult::OrderSource;
+        const std::string order = "Dates read " + OrderText(r.dateOrder);
+        lines.push_back(r.orderSource == Source::Given ? order + "."
+                        : r.orderSource == Source::FromDates
+                            ? order + ", as the file's dates show."
+                            : order + ": the file's dates do not show which comes first.");
+    }
+    if (!r.accountsMade.empty())
+        lines.push_back(std::string(r.accountsMade.size() == 1 ? "New account" : "New accounts") +
+                        " for the file's transactions: " + List(r.accountsMade) + ".");
+    if (r.refused > 0) {
+        lines.push_back("Refused " + Count(r.refused, "transaction", "transactions") +
+                        " whose date or amount could not be read (" + RefusedLines(r) + ").");
+        if (r.tooEarly > 0)
+            lines.push_back(std::to_string(r.tooEarly) + " of them " +
+                            (r.tooEarly == 1 ? "is" : "are") +
+                            " dated before 2 January 1970, the first day the books hold.");
+        if (r.commaAmounts > 0)
+            lines.push_back(std::to_string(r.commaAmounts) + " of them " +
+                            (r.commaAmounts == 1 ? "has its amount" : "have their amounts") +
+                            " written with a decimal comma: choose the decimal comma to read "
+                            "them.");
+    }
+    if (r.withoutAccount > 0)
+        lines.push_back("Dropped " + Count(r.withoutAccount, "transaction", "transactions") +
+                        " that came before any account: choose the account to import them "
+                        "into.");
+    if (r.unknownAccount > 0)
+        lines.push_back("Dropped " + Count(r.unknownAccount, "transaction", "transactions") +
+                        " of accounts that are not in the books.");
+    for (const QifSkippedSection& s : r.skipped)
+        lines.push_back(s.records > 0 ? "Skipped " + Count(s.records, "record", "records") +
+                                            " under " + s.header + ": the books cannot hold them."
+                                      : "Ignored the header " + s.header + ".");
+    if (r.splitsMerged > 0)
+        lines.push_back(Count(r.splitsMerged, "transaction", "transactions") +
+                        (r.splitsMerged == 1 ? " had its" : " had their") +
+                        " splits merged: the books keep the total, one category and the VAT.");
+    if (r.shortened > 0)
+        lines.push_back(Count(r.shortened, "name or memo", "names or memos") +
+                        " shortened to fit the books (too long, or with characters outside "
+                        "ASCII).");
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return text;
+}
+
 int32_t ImportQif(Books& books, const std::string& path, const QifImportOptions& options,
-                  QifImportCounts* counts) {
-    if (counts) *counts = {};
+                  QifImportResult* result) {
+    if (result) *result = {};
     if (!options.account.empty() &&
-        books.data.accounts.Find(StoredText(options.account, kNameWidth)) == nullptr) {
+        LiveAccount(books.data.accounts.Find(StoredText(options.account, kNameWidth))) == nullptr) {
         books.port.ShowStatus("Error, no account named \"" + options.account + "\"");
         return KEM_S_INVALID_CALL;
     }
     LineReader reader(books.port);
     if (!reader.OpenInput(path)) return reader.ErrorStatus();
-    const QifImportCounts read = ReadQif(books.data, reader, options);
+    const QifImportResult read = ReadQif(books.data, reader, options);
     reader.Close();
     books.port.MarkUnsaved();
     books.port.RefreshDisplay();
-    if (counts) *counts = read;
+    if (result) *result = read;
     if (reader.ErrorStatus() != 0) return reader.ErrorStatus();
-    // Dropped transactions are said, so that a statement of one account read without naming
-    // the account cannot look like a success.
-    if (read.withoutAccount > 0)
-        books.port.ShowStatus("Dropped " + Transactions(read.withoutAccount) +
-                              " that came before any account: choose the account "
-                              "to import them into");
-    if (read.unknownAccount > 0)
-        books.port.ShowStatus("Dropped " + Transactions(read.unknownAccount) +
-                              " of accounts that are not in the books");
+    books.port.ShowStatus(QifImportMessage(read));
     return 0;
 }

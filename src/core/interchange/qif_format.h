@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace App {
 // Writes the QIF file (the previous one is kept as "_bak"). Returns 0, or the error that kept
@@ -16,34 +17,67 @@ namespace App {
 [[nodiscard]] int32_t DoExPortQIF(Books& books, const std::string& path);
 } // namespace App
 
-// How the dates of a QIF file are written: month first ("03/05'24" is 5 March) or, as UK banks
-// write them, day first.
-enum class QifDateOrder { MonthFirst, DayFirst };
+// How the dates of a QIF file are written: month first ("03/05'24" is 5 March, as our own export
+// writes them) or, as UK and French banks write them, day first. Auto tells it from the file's
+// own dates and keeps month first when they cannot tell.
+enum class QifDateOrder { Auto, MonthFirst, DayFirst };
 
 struct QifImportOptions {
     // Where the transactions go that come before any "!Account" header, as in a bank's own
     // statement of one account; empty for none.
     std::string account;
-    QifDateOrder dateOrder = QifDateOrder::MonthFirst;
+    QifDateOrder dateOrder = QifDateOrder::Auto;
+    // Amounts written "1.234,56": the comma is the decimal separator.
+    bool decimalComma = false;
 };
 
-// What an import did with the transaction records it read.
-struct QifImportCounts {
-    int imported = 0;
-    int withoutAccount = 0; // before any "!Account" header, and no account given
-    int unknownAccount = 0; // under an "!Account" header naming no account of the books
-    int Dropped() const { return withoutAccount + unknownAccount; }
+// A section the books cannot hold ("!Type:Invst", "!Type:Memorized", ...), or a header that
+// selects nothing ("!Option:AllXfr"), with the number of records passed over.
+struct QifSkippedSection {
+    std::string header;
+    int records = 0;
 };
+
+// What an import did: the counts and details its message gives.
+struct QifImportResult {
+    static constexpr std::size_t kLinesShown = 5;
+
+    int transactions = 0; // stored
+    int regulars = 0;     // regular transactions stored
+    int records = 0;      // new accounts, categories, names and VAT rates
+    // Transactions (regular ones included) whose date or amount could not be read, and the
+    // line numbers of the first kLinesShown of them.
+    int refused = 0;
+    std::vector<int> refusedLines;
+    int tooEarly = 0;       // of the refused: dated before 2 January 1970
+    int commaAmounts = 0;   // of the refused: amounts that a decimal comma would read
+    int withoutAccount = 0; // before any "!Account" header, and no account given
+    int unknownAccount = 0; // under an "!Account" header naming no account that can take them
+    // Named by "!Account" headers and made for their transactions.
+    std::vector<std::string> accountsMade;
+    QifDateOrder dateOrder = QifDateOrder::MonthFirst; // the order the dates were read in
+    enum class OrderSource { Given, FromDates, Default } orderSource = OrderSource::Default;
+    bool sawDates = false; // dates were read whose order mattered
+    std::vector<QifSkippedSection> skipped;
+    int splitsMerged = 0; // transactions whose split lines the books could not keep apart
+    int shortened = 0;    // names and memos cut to their field or narrowed to ASCII
+
+    bool Nothing() const { return transactions + regulars + records == 0; }
+};
+
+// The sentences, one a line, that tell the user what an import did and what it could not keep.
+std::string QifImportMessage(const QifImportResult& result);
 
 // Adds what a QIF file holds to the lists in memory; nothing reaches the database file before
-// the next Save. Returns 0, or the error that stopped the reading (shown in the status line);
-// what was read before the error stays. Dropped transactions are counted in the status line.
-// An account that is not in the books reads nothing and gives KEM_S_INVALID_CALL.
+// the next Save. Returns 0 and shows QifImportMessage in the status line, or the error that
+// stopped the reading (shown in the status line); what was read before the error stays.
+// An account option that names no account of the books reads nothing and gives
+// KEM_S_INVALID_CALL.
 [[nodiscard]] int32_t ImportQif(Books& books, const std::string& path,
                                 const QifImportOptions& options = {},
-                                QifImportCounts* counts = nullptr);
+                                QifImportResult* result = nullptr);
 
 // Adds the records of an opened QIF file to the lists.
-[[nodiscard]] QifImportCounts ReadQif(DataSet& data, LineReader& reader,
+[[nodiscard]] QifImportResult ReadQif(DataSet& data, LineReader& reader,
                                       const QifImportOptions& options);
 void ReadQif(DataSet& data, LineReader& reader);

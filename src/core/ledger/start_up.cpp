@@ -3,9 +3,11 @@
 #include "core/ledger/status_line.h"
 #include "core/ledger/write_through.h"
 #include "core/runtime/calendar.h"
+#include "core/runtime/data_folder.h"
 #include "core/runtime/record_file.h"
 #include "core/runtime/trace.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -70,8 +72,22 @@ bool PostNextMonth(Books& books, RecordNode* regular, kem_day_t today) {
 
 } // namespace
 
-bool OpenBooks(Books& books, const std::string& programFolder) {
+WindowSize NewBooksWindowSize(ScreenArea screen) {
+    constexpr int kWidth = 1000, kHeight = 700, kMinWidth = 500, kMinHeight = 200;
+    // A tenth of the screen is left for the desktop's panels and the window's frame.
+    auto fit = [](int wanted, int available, int least) {
+        if (available <= 0) return wanted;
+        return std::max(least, std::min(wanted, available - available / 10));
+    };
+    return {static_cast<int16_t>(fit(kWidth, screen.width, kMinWidth)),
+            static_cast<int16_t>(fit(kHeight, screen.height, kMinHeight))};
+}
+
+bool OpenBooks(Books& books, const std::string& programFolder, ScreenArea screen) {
     books.programFolder = programFolder;
+    // An installed program's data folder may not exist yet; a failure shows as the first
+    // sub folder that cannot be made.
+    (void)kem_make_folder_path(programFolder);
     const struct {
         std::string path;
         const char* failure;
@@ -98,6 +114,10 @@ bool OpenBooks(Books& books, const std::string& programFolder) {
         return false;
     }
     books.data.options = NewDatabaseOptions();
+    // A usable first window in place of the 500 by 200 of a bare new database.
+    const WindowSize size = NewBooksWindowSize(screen);
+    books.data.options.Width = size.width;
+    books.data.options.Height = size.height;
     if (books.db.Create(books.data.options)) return true;
     books.port.ShowError("Failed to create DATABASE FILE");
     return false;

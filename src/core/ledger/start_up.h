@@ -6,6 +6,7 @@
 #include "core/model/data_set.h"
 #include "core/model/record_list.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,25 @@ namespace Ledger {
 
 constexpr const char* kDatabaseFileName = "/WODA.zubdb";
 
-// Ensures the "Reports", "Backup" and "Database" folders of programFolder and opens
-// "WODA.zubdb" in the last, or creates it with the settings of a new database. False (after an
-// error box) when the program cannot go on.
-bool OpenBooks(Books& books, const std::string& programFolder);
+// The free part of the screen, in pixels; 0 by 0 when there is none to ask (the command-line
+// tool).
+struct ScreenArea {
+    int width = 0;
+    int height = 0;
+};
+
+// The main and report window size of new books: about 1000 by 700, less where the screen is
+// smaller, never below the smallest size a database keeps (500 by 200).
+struct WindowSize {
+    int16_t width;
+    int16_t height;
+};
+WindowSize NewBooksWindowSize(ScreenArea screen);
+
+// Ensures programFolder (with any missing parents), then its "Reports", "Backup" and "Database"
+// folders, and opens "WODA.zubdb" in the last, or creates it with the settings of a new database
+// and a window size that fits screen. False (after an error box) when the program cannot go on.
+bool OpenBooks(Books& books, const std::string& programFolder, ScreenArea screen = {});
 
 // Loads the open file, makes the built-in records, posts the regular transactions that are due
 // (unless postDue is false: the command-line tool posts only when asked) and gives an empty

@@ -88,11 +88,14 @@ long long VatWholeNumber(double value) {
     return static_cast<long long>(t);
 }
 
-Report::Report(DataSet& data, UserPort& port, std::string programFolder)
+Report::Report(DataSet& data, UserPort& port, std::string programFolder,
+               std::string executableFolder)
     : data_(data), port_(port), programFolder_(std::move(programFolder)),
+      executableFolder_(executableFolder.empty() ? programFolder_ : std::move(executableFolder)),
       destination_(WindowDestination(nullptr)) {}
 
-Report::Report(Books& books) : Report(books.data, books.port, books.programFolder) {}
+Report::Report(Books& books)
+    : Report(books.data, books.port, books.programFolder, books.ExecutableFolder()) {}
 
 Report::~Report() = default;
 

@@ -63,7 +63,9 @@ std::string VatLineValue(const VatNumbers& numbers, int line);
 
 class Report {
 public:
-    Report(DataSet& data, UserPort& port, std::string programFolder);
+    // executableFolder: where DADOzuvide is, when not in the program folder.
+    Report(DataSet& data, UserPort& port, std::string programFolder,
+           std::string executableFolder = {});
     explicit Report(Books& books);
     ~Report();
     Report(const Report&) = delete;
@@ -87,7 +89,8 @@ public:
     // which).
     [[nodiscard]] int32_t OnMenuSaveTabbed();
     [[nodiscard]] int32_t OnMenuSaveExcel();
-    // Hands the VAT return for QuarterStart to QuarterEnd to DADOzuvide in the program folder.
+    // Hands the VAT return for QuarterStart to QuarterEnd to DADOzuvide in the executable's
+    // folder, started in the program folder (so its return lands in the Reports folder there).
     // Does not wait for it unless exitStatus is given; then it waits and stores the program's exit
     // status there. 0, or the error number when the program could not be started.
     [[nodiscard]] int32_t OnVatSubmit(int* exitStatus = nullptr);
@@ -155,6 +158,7 @@ private:
     DataSet& data_;
     UserPort& port_;
     std::string programFolder_;
+    std::string executableFolder_;
     ReportSink* sink_ = nullptr;
 
     ReportMode mode_ = ReportMode{};

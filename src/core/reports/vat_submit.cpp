@@ -37,7 +37,7 @@ int32_t Report::OnVatSubmit(int* exitStatus) {
     const std::string parameters = SubmitParameters(numbers);
     kem_os_pid pid = 0;
     const int32_t rc =
-        kem_os_spawn(programFolder_ + "/DADOzuvide", Words(parameters), programFolder_, &pid);
+        kem_os_spawn(executableFolder_ + "/DADOzuvide", Words(parameters), programFolder_, &pid);
     if (rc != 0) {
         char text[KEM_STATUS_TEXT_SIZE + 64];
         std::snprintf(text, sizeof text, "Error %u on initiate DADOzuvide, %s.",

@@ -7,6 +7,7 @@
 #include "core/ledger/start_up.h"
 #include "core/ledger/status_line.h"
 #include "core/runtime/crash_log.h"
+#include "core/runtime/data_folder.h"
 #include "core/runtime/record_file.h"
 #include "core/runtime/trace.h"
 
@@ -30,7 +31,9 @@ ZUBApp::ZUBApp() = default;
 ZUBApp::~ZUBApp() = default;
 
 bool ZUBApp::OnInit() {
-    return StartUp(kem_program_folder(), argc > 1);
+    // The books beside the executable, or in the user's data folder when it is installed.
+    executableFolder_ = kem_program_folder();
+    return StartUp(kem_data_folder(), argc > 1);
 }
 
 int ZUBApp::OnExit() {
@@ -45,12 +48,14 @@ bool ZUBApp::StartUp(const std::string& programFolder, bool withArguments) {
     startUpComplete_ = false;
     port_ = std::make_unique<WxPort>();
     books_ = std::make_unique<Books>(*port_); // the lists typed, the choice lists filled
+    books_->executableFolder = executableFolder_;
 
     if (withArguments) {
         ShowStatus("TAVO Manager, Command Line arguments are NOT supported.");
         return false;
     }
-    if (!Ledger::OpenBooks(*books_, programFolder)) return false;
+    const wxRect screen = wxGetClientDisplayRect();
+    if (!Ledger::OpenBooks(*books_, programFolder, {screen.width, screen.height})) return false;
 
     kem_crash_log_install(programFolder);
     InitDiagnostics();

@@ -39,5 +39,6 @@ private:
     std::unique_ptr<WxPort> port_;
     std::unique_ptr<Books> books_;
     myFrame* frame_ = nullptr;
+    std::string executableFolder_; // empty: the program folder
     bool startUpComplete_ = false;
 };
