@@ -7,6 +7,7 @@
 #include "core/database/books.h"
 #include "core/interchange/fix_format.h"
 #include "core/interchange/qif_format.h"
+#include "core/ledger/start_up.h"
 #include "core/ledger/ledger.h"
 #include "core/reports/report.h"
 #include "core/runtime/calendar.h"
@@ -439,6 +440,9 @@ int RunImportQif(Session& s) {
     if (result.commaAmounts > 0)
         std::cerr << "plainledger-cli: give --decimal-comma to read amounts like 12,50\n";
     if (result.Nothing()) return kFailed;
+    // Accounts the file brought get their transfer categories now, so the next start finds the
+    // books complete and has nothing to write.
+    Ledger::CreateBuiltIns(s.books.books().data);
     return s.books.Save() ? kOk : kFailed;
 }
 

@@ -287,7 +287,6 @@ TEST_F(ArchiveTest, ArchiveMovesOldTransactionsOutAndLeavesOpeningBalances) {
     EXPECT_EQ(ReadBytes(Path()), mainBefore);
     EXPECT_EQ(b->port.LastStatus(), "Done, Remaining Transactions need to be SAVEd to database");
     EXPECT_TRUE(b->port.Unsaved());
-    EXPECT_EQ(b->port.refreshes, 1);
 
     // Memory: archived entries deleted, then one opening balance per account after them.
     struct Expect {

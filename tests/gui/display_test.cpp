@@ -43,14 +43,25 @@ TEST_F(DisplayTest, AccountViewRowsHeadingsAndBalance) {
     EXPECT_TRUE(display.GetColumn(6)->IsHidden());
 
     // The filter limits the rows, and the balance is the sum of those shown.
-    DisplayFilter.enabled = 1;
-    DisplayFilter.payeeOn = 1;
-    DisplayFilter.payee = TheBooks().data.payees.Find("abc");
+    DisplayFilterSettings& filter = Frame().Filter();
+    filter.enabled = 1;
+    filter.payeeOn = 1;
+    filter.payee = TheBooks().data.payees.Find("abc");
     SelectAccount("Bank");
     EXPECT_EQ(Column(display, 8), (std::vector<std::string>{"10.00"}));
+    // A new transaction the filter hides is not appended to the rows it filters.
+    ASSERT_NE(Ledger::GridNew(TheBooks(), TransactionImage(kem_make_day(2024, 1, 9),
+                                                           TheBooks().data.accounts.Find("Bank"),
+                                                           nullptr, nullptr, AMOUNT_DEBIT, 4)),
+              nullptr);
+    EXPECT_EQ(Column(display, 8), (std::vector<std::string>{"10.00"}));
+    ASSERT_NE(Ledger::GridNew(TheBooks(), TransactionImage(kem_make_day(2024, 1, 9),
+                                                           TheBooks().data.accounts.Find("Bank"),
+                                                           filter.payee, nullptr, AMOUNT_DEBIT, 4)),
+              nullptr);
+    EXPECT_EQ(Column(display, 8), (std::vector<std::string>{"10.00", "6.00"}));
     SendMenu(ID_LIST_ACCOUNTS); // other views switch the filter off
-    EXPECT_EQ(DisplayFilter.enabled, 0);
-    DisplayFilter = {};
+    EXPECT_EQ(filter.enabled, 0);
 }
 
 TEST_F(DisplayTest, AppendedRowContinuesTheBalanceAtTheEnd) {
@@ -59,7 +70,7 @@ TEST_F(DisplayTest, AppendedRowContinuesTheBalanceAtTheEnd) {
     SelectAccount("Bank");
     myDisplay& display = *Frame().CurrentDisplay();
     RecordNode* early = Add("abc", AMOUNT_DEBIT, 30, 1);
-    display.AppendRecordRow(early);
+    TheBooks().changes.Announce(Change::Added(REC_TRANSACTION, early));
     EXPECT_EQ(Column(display, 0), (std::vector<std::string>{"2024-01-10", "2024-01-01"}));
     EXPECT_EQ(Column(display, 8), (std::vector<std::string>{"100.00", "70.00"}));
     display.ReloadPage(false);
@@ -74,11 +85,11 @@ TEST_F(DisplayTest, SortingIgnoresCaseAndKeepsLoadOrderForEqualTexts) {
     RecordNode* third = Add("ABD", AMOUNT_CREDIT, 3, 3);
     SelectAccount("Bank");
     myDisplay& display = *Frame().CurrentDisplay();
-    display.SortByColumn(TXCOL_PAYEE, true);
+    ui::ClickHeader(display, TXCOL_PAYEE);
     EXPECT_EQ(Column(display, 1), (std::vector<std::string>{"abc", "ABD", "ABD"}));
     EXPECT_EQ(display.RecordOfRow(1), first);
     EXPECT_EQ(display.RecordOfRow(2), third);
-    display.SortByColumn(TXCOL_PAYEE, false);
+    ui::ClickHeader(display, TXCOL_PAYEE); // the second click reverses the order
     EXPECT_EQ(display.RecordOfRow(0), third);
     EXPECT_EQ(display.RecordOfRow(1), first);
     // Each row keeps its own record and balance whatever the order.
@@ -94,7 +105,7 @@ TEST_F(DisplayTest, EntriesSortAsText) {
         Add("Nine", AMOUNT_DEBIT, 1, 1);
     SendMenu(ID_LIST_PAYEES);
     myDisplay& display = *Frame().CurrentDisplay();
-    display.SortByColumn(4, true);
+    ui::ClickHeader(display, 4);
     std::vector<std::string> entries;
     for (const std::string& e : Column(display, 4))
         if (e != "0") entries.push_back(e);
@@ -106,8 +117,7 @@ TEST_F(DisplayTest, DoubleClickRemembersTheClickedRow) {
     RecordNode* node = Add("abc", AMOUNT_CREDIT, 5, 4);
     SelectAccount("Bank");
     myDisplay& display = *Frame().CurrentDisplay();
-    wxDataViewEvent event(wxEVT_DATAVIEW_ITEM_ACTIVATED, &display, display.ItemOfRow(0));
-    display.GetEventHandler()->ProcessEvent(event);
+    ui::DoubleClickRow(display, 0);
     EXPECT_EQ(display.ClickedRecord(), node);
     EXPECT_EQ(display.ClickedRow(), 0);
     EXPECT_EQ(display.RecordOfItem(display.ItemOfRow(0)), node);
@@ -142,4 +152,25 @@ TEST_F(DisplayTest, EachLoadIsTracedOnEntry) {
             EXPECT_NE(trace.find("Display::DoAppendTransaction", at), std::string::npos);
         }
     }
+}
+
+// Columns are fitted to the rows when a display first shows some: an empty first account must
+// not leave the transaction columns at their heading widths for good.
+TEST_F(DisplayTest, ColumnsFitTheFirstRowsShownNotAnEmptyList) {
+    ASSERT_TRUE(Start());
+    SelectAccount("CIS"); // empty
+    myDisplay& display = *Frame().CurrentDisplay();
+    const int emptyWidth = display.GetColumn(TXCOL_MEMO)->GetWidth();
+    for (int16_t width : TheBooks().data.options.DisplayColWidths)
+        EXPECT_EQ(width, 30); // nothing measured on the empty list is kept
+    RecordNode* node = Add("abc", AMOUNT_CREDIT, 5, 4);
+    SetField(node->image.transaction.Comment, "Kitchen fit, Ashby Road, second fix");
+    SelectAccount("Bank");
+    Idle();
+    const int memo = display.GetTextExtent("Kitchen fit, Ashby Road, second fix").GetWidth();
+    EXPECT_GT(display.GetColumn(TXCOL_MEMO)->GetWidth(), emptyWidth);
+    EXPECT_GE(display.GetColumn(TXCOL_MEMO)->GetWidth(), memo);
+    // What is kept for the next start, if anything, is a width fitted to the rows.
+    const int16_t kept = TheBooks().data.options.DisplayColWidths[TXCOL_MEMO];
+    EXPECT_TRUE(kept == 30 || kept >= memo) << kept;
 }

@@ -1,6 +1,8 @@
 #include "gui/gui_fixture.h"
 
-#include <wx/dialog.h>
+#include "support/record_images.h"
+
+#include "gui/forms/myModelessDialog.h"
 
 #include <fstream>
 
@@ -24,15 +26,15 @@ TEST_F(GuiFixture, FirstStartOnAnEmptyFolder) {
     EXPECT_EQ(StatusText(), "Welcome to the Plain Ledger BookkeeperManager Utility...");
     EXPECT_EQ(Frame().GetTitle(), "Plain Ledger Bookkeeper");
     EXPECT_EQ(Frame().GetId(), ID_MAIN_FRAME);
-    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_ACCOUNT_LIST_ONLY);
+    EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::AccountListOnly);
     RecordNode* bank = TheBooks().data.accounts.Find("Bank");
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(FieldText(bank->image.account.ColHdgs[0]), "Payment");
     EXPECT_EQ(FieldText(bank->image.account.ColHdgs[1]), "Deposit");
     // Built-in rates come when the entry grid or a form first needs one, not at start.
     EXPECT_TRUE(TheBooks().data.vatRates.IsEmpty());
-    // What start-up made is in memory only, so Save is offered.
-    EXPECT_TRUE(MenuEnabled(ID_SAVE_DATABASE));
+    // What start-up made is in the file already: unchanged books have nothing to save.
+    EXPECT_FALSE(MenuEnabled(ID_SAVE_DATABASE));
 }
 
 TEST_F(GuiFixture, AnArgumentRefusesToStartAndMakesNoFolder) {
@@ -144,15 +146,19 @@ TEST_F(GuiFixture, MenusWithTheirIdsTextsAndHelp) {
 
 TEST_F(GuiFixture, SaveWritesTheFileAndClearsTheMarker) {
     ASSERT_TRUE(Start());
+    TheBooks().data.options.AutoSaveManualEntries = 0;
+    ASSERT_NE(Ledger::GridNew(TheBooks(), record_images::Payee("Grocer")), nullptr);
     ASSERT_TRUE(MenuEnabled(ID_SAVE_DATABASE));
     const auto before = std::filesystem::file_size(Folder() + "/Database/WODA.zubdb");
     SendMenu(ID_SAVE_DATABASE);
     EXPECT_EQ(StatusText(), "Done");
     EXPECT_FALSE(MenuEnabled(ID_SAVE_DATABASE));
     EXPECT_GT(std::filesystem::file_size(Folder() + "/Database/WODA.zubdb"), before);
-    // The next start finds the accounts in the file, and now makes their transfer categories.
+    // The next start finds everything in the file; the accounts' transfer categories it makes
+    // now wait for Save, as every change does with write-through off.
     ASSERT_TRUE(Restart());
     EXPECT_EQ(AccountListTexts(), (std::vector<std::string>{"Bank", "CIS", "Expenses", "Salary"}));
+    EXPECT_NE(TheBooks().data.payees.Find("Grocer"), nullptr);
     EXPECT_NE(TheBooks().data.categories.Find("[Bank]"), nullptr);
     EXPECT_TRUE(MenuEnabled(ID_SAVE_DATABASE));
     EXPECT_EQ(FieldText(TheBooks().data.accounts.Find("CIS")->image.account.ColHdgs[0]), "Recvd");
@@ -160,6 +166,7 @@ TEST_F(GuiFixture, SaveWritesTheFileAndClearsTheMarker) {
 
 TEST_F(GuiFixture, ExitWithUnsavedChangesAsksFirst) {
     ASSERT_TRUE(Start());
+    TheBooks().port.MarkUnsaved();
     ASSERT_TRUE(MenuEnabled(ID_SAVE_DATABASE));
     for (int answer : {wxID_NO, wxID_CANCEL}) {
         Answer({answer});
@@ -173,16 +180,26 @@ TEST_F(GuiFixture, ExitWithUnsavedChangesAsksFirst) {
     EXPECT_TRUE(FrameGone());
 }
 
+// Fresh books are unchanged books: no question at exit, and nothing made again at the next
+// start (the built-ins and default accounts went into the file when they were made).
 TEST_F(GuiFixture, ExitWithoutChangesAsksNothing) {
     ASSERT_TRUE(Start());
-    SendMenu(ID_SAVE_DATABASE);
     SendMenu(ID_EXIT);
+    EXPECT_TRUE(FrameGone());
+    EXPECT_EQ(Boxes().size(), 0u);
+    ASSERT_TRUE(Restart());
+    EXPECT_FALSE(MenuEnabled(ID_SAVE_DATABASE));
+    EXPECT_EQ(AccountListTexts(), (std::vector<std::string>{"Bank", "CIS", "Expenses", "Salary"}));
+    EXPECT_NE(TheBooks().data.payees.Find("Transfer Money"), nullptr);
+    Frame().Close();
+    Idle();
     EXPECT_TRUE(FrameGone());
     EXPECT_EQ(Boxes().size(), 0u);
 }
 
 TEST_F(GuiFixture, CloseBoxWithUnsavedChangesAsksFirst) {
     ASSERT_TRUE(Start());
+    TheBooks().port.MarkUnsaved();
     Answer({wxID_NO});
     EXPECT_FALSE(Frame().Close());
     Idle();
@@ -205,7 +222,7 @@ TEST_F(GuiFixture, ReconcileIsEnabledExactlyForAccountsThatCanReconcile) {
     } cases[] = {{"Bank", true}, {"Expenses", false}, {"CIS", true}, {"Salary", false}};
     for (const auto& c : cases) {
         SelectAccount(c.account);
-        EXPECT_EQ(Frame().CurrentViewKind(), VIEW_TRANSACTIONS);
+        EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::Transactions);
         EXPECT_EQ(MenuEnabled(ID_RECONCILE), c.enabled) << c.account;
     }
     SendMenu(ID_RECONCILE);
@@ -215,21 +232,23 @@ TEST_F(GuiFixture, ReconcileIsEnabledExactlyForAccountsThatCanReconcile) {
 TEST_F(GuiFixture, AnOpenFormRefusesOtherCommandsUntilItIsHidden) {
     ASSERT_TRUE(Start());
     SendMenu(ID_LIST_PAYEES);
-    auto* form = new wxDialog(&Frame(), wxID_ANY, "form");
-    form->Show();
+    auto* form = new myModelessDialog(&Frame());
     Frame().SetCurrentForm(form);
+    form->AddButtonRow(false);
+    form->ShowForm(1);
     Answer({wxID_OK});
     SendMenu(ID_LIST_ACCOUNTS);
     EXPECT_EQ(Boxes().back(), "Unable to Handle Request|Please close other dialogues first.");
-    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_PAYEES);
-    form->Hide();
+    EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::Payees);
+    ASSERT_TRUE(ui::PressButton(*form, wxID_CANCEL));
     Idle();
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
     SendMenu(ID_LIST_ACCOUNTS);
-    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_ACCOUNTS);
+    EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::Accounts);
 }
 
 TEST_F(GuiFixture, WindowSizeIsKeptAcrossARestart) {
+    fillScreen = false;
     ASSERT_TRUE(Start());
     Frame().SetSize(820, 470);
     Idle();
@@ -244,28 +263,29 @@ TEST_F(GuiFixture, ListCommandsShowTheirViews) {
     SelectAccount("Bank");
     const struct {
         int id;
-        int kind;
+        ViewKind kind;
         const char* firstHeading;
         bool accountStaysSelected;
-    } lists[] = {{ID_LIST_ACCOUNTS, 2, "Account", false},
-                 {ID_LIST_CATEGORIES, 3, "Category", false},
-                 {ID_LIST_PAYEES, 4, "Name", false},
-                 {ID_LIST_REGULAR_TX, 5, "Date", true},
-                 {ID_LIST_VAT_RATES, 6, "Diplay Order", false}};
+    } lists[] = {{ID_LIST_ACCOUNTS, ViewKind::Accounts, "Account", false},
+                 {ID_LIST_CATEGORIES, ViewKind::Categories, "Category", false},
+                 {ID_LIST_PAYEES, ViewKind::Payees, "Name", false},
+                 {ID_LIST_REGULAR_TX, ViewKind::RegularTx, "Date", true},
+                 {ID_LIST_VAT_RATES, ViewKind::VatRates, "Diplay Order", false}};
     for (const auto& list : lists) {
         SelectAccount("Bank");
         SendMenu(list.id);
         EXPECT_EQ(Frame().CurrentViewKind(), list.kind);
         ASSERT_NE(Frame().CurrentDisplay(), nullptr);
-        EXPECT_TRUE(Frame().CurrentDisplay()->IsShownOnScreen()) << list.kind;
+        EXPECT_TRUE(Frame().CurrentDisplay()->IsShownOnScreen()) << list.id;
         EXPECT_EQ(Frame().CurrentDisplay()->GetId(), ID_DISPLAY);
-        EXPECT_EQ(Frame().CurrentDisplay()->GetListKind(), list.kind);
+        EXPECT_EQ(Frame().CurrentDisplay()->GetListKind(), static_cast<int>(list.kind));
         EXPECT_EQ(Frame().CurrentDisplay()->GetColumn(0)->GetTitle(), list.firstHeading);
         EXPECT_EQ(Frame().AccountList()->GetSelectedItemCount() == 1, list.accountStaysSelected)
-            << list.kind;
+            << list.id;
         for (int other = 1; other <= 6; ++other) {
-            if (other != list.kind && Frame().DisplayOfKind(other)) {
-                EXPECT_FALSE(Frame().DisplayOfKind(other)->IsShown()) << other;
+            myDisplay* display = Frame().DisplayOfKind(static_cast<ViewKind>(other));
+            if (static_cast<ViewKind>(other) != list.kind && display) {
+                EXPECT_FALSE(display->IsShown()) << other;
             }
         }
     }
@@ -278,12 +298,11 @@ TEST_F(GuiFixture, ListCommandsShowTheirViews) {
 
 TEST_F(GuiFixture, StartAccountIsShownAndShownAfreshAfterABulkChange) {
     ASSERT_TRUE(Start());
-    SendMenu(ID_SAVE_DATABASE);
     SetField(TheBooks().data.options.AccountEntry, "CIS");
     ASSERT_TRUE(Restart());
     ASSERT_NE(Frame().CurrentAccount(), nullptr);
     EXPECT_EQ(FieldText(Frame().CurrentAccount()->image.account.Name), "CIS");
-    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_TRANSACTIONS);
+    EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::Transactions);
     EXPECT_TRUE(MenuEnabled(ID_RECONCILE));
     EXPECT_EQ(Frame().CurrentDisplay()->RowCount(), 0u);
 
@@ -292,9 +311,9 @@ TEST_F(GuiFixture, StartAccountIsShownAndShownAfreshAfterABulkChange) {
     RecordNode* node = data.transactions.InsertByDate(TransactionImage(
         kem_make_day(2024, 5, 1), data.accounts.Find("CIS"), nullptr, nullptr, AMOUNT_CREDIT, 7));
     RecordList::AdjustUseCounts(node->image, 1);
-    Frame().AfterBulkChange();
+    TheBooks().changes.Announce(Change::Many());
     Idle();
-    EXPECT_EQ(Frame().CurrentViewKind(), VIEW_TRANSACTIONS);
+    EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::Transactions);
     ASSERT_EQ(Frame().CurrentDisplay()->RowCount(), 1u);
     EXPECT_EQ(Frame().CurrentDisplay()->CellValue(0, TXCOL_BALANCE), "7.00");
 }

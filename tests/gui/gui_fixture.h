@@ -10,6 +10,7 @@
 #include "gui/app/myFrame.h"
 #include "gui/views/myDisplay.h"
 #include "gui/views/myEntryPanel.h"
+#include "gui/ui_input.h"
 
 #include "core/interchange/qif_format.h"
 #include "core/ledger/ledger.h"
@@ -113,6 +114,9 @@ protected:
     // The program's start-up on the test's folder.
     bool Start(bool withArguments = false) {
         const bool started = App().StartUp(folder_, withArguments);
+        // The whole screen, so a click meant for the window never lands beside it.
+        if (started && fillScreen && App().Frame())
+            App().Frame()->SetSize(wxRect(wxGetClientDisplayRect()));
         Idle();
         return started;
     }
@@ -186,23 +190,22 @@ protected:
             texts.push_back(list->GetItemText(i).ToStdString());
         return texts;
     }
-    // Selects the account as a click in the account list does.
+    // Clicks the account in the account list.
     void SelectAccount(const std::string& name) {
         wxListCtrl* list = Frame().AccountList();
         const long item = list->FindItem(-1, name);
         ASSERT_GE(item, 0) << name;
-        list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        list->EnsureVisible(item);
+        wxRect rect;
+        ASSERT_TRUE(list->GetItemRect(item, rect));
+        ui::ClickAt(*list, wxPoint(rect.x + 10, rect.y + rect.height / 2));
         Idle();
-        if (!Frame().CurrentAccount() ||
-            FieldText(Frame().CurrentAccount()->image.account.Name) != name) {
-            // The list tells about programmatic selections on some toolkits only.
-            wxListEvent event(wxEVT_LIST_ITEM_SELECTED, ID_ACCOUNT_LIST);
-            event.m_itemIndex = item;
-            event.SetEventObject(list);
-            list->GetEventHandler()->ProcessEvent(event);
-            Idle();
-        }
+        ASSERT_EQ(Frame().CurrentViewKind(), ViewKind::Transactions) << name;
+        ASSERT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), item) << name;
+        ASSERT_EQ(FieldText(Frame().CurrentAccount()->image.account.Name), name);
     }
+
+    bool fillScreen = true; // Start gives the main window the whole screen
 
 private:
     std::filesystem::path startDir_;

@@ -168,6 +168,8 @@ TEST_F(FixFormat, BackupThenRestoreIntoEmptyBooksGivesEverythingBack) {
 
     books.data.options = NewDatabaseOptions();
     ASSERT_TRUE(books.db.Create(books.data.options));
+    int announced = 0;
+    const auto heard = books.changes.Subscribe([&](const Change& c) { announced += c.Everything(); });
     ASSERT_EQ(RestoreFix(books, path), 0);
     const DataSet& got = books.data;
     const DataSet& want = source.data;
@@ -195,7 +197,7 @@ TEST_F(FixFormat, BackupThenRestoreIntoEmptyBooksGivesEverythingBack) {
     EXPECT_EQ(UseCount(got.payees, "Undefined"), 2);
     // The restored books are in the file already.
     EXPECT_FALSE(port.Unsaved());
-    EXPECT_EQ(port.refreshes, 1);
+    EXPECT_EQ(announced, 1);
 }
 
 TEST_F(FixFormat, RestoringIntoTheSameDataDoublesOnlyTransactions) {

@@ -123,6 +123,8 @@ TEST_F(QifFormat, ExportThenImportIntoEmptyBooksKeepsWhatTheFormatCarries) {
     const std::string path = folder / "books.qif";
     ASSERT_EQ(App::DoExPortQIF(source, path), 0);
 
+    int announced = 0;
+    const auto heard = books.changes.Subscribe([&](const Change& c) { announced += c.Everything(); });
     ASSERT_EQ(ImportQif(books, path), 0);
     const DataSet& got = books.data;
     // Accounts get the flags and titles of their type; categories their name, comment and type.
@@ -142,7 +144,7 @@ TEST_F(QifFormat, ExportThenImportIntoEmptyBooksKeepsWhatTheFormatCarries) {
     EXPECT_EQ(Describe(got.transactions), Describe(source.data.transactions));
     EXPECT_EQ(UseCount(got.categories, "Travel"), 2);
     EXPECT_TRUE(port.Unsaved());
-    EXPECT_EQ(port.refreshes, 1);
+    EXPECT_EQ(announced, 1);
 }
 
 // Our own file reads back into the books that write it again byte for byte, and the import

@@ -167,6 +167,52 @@ TEST_F(DisplayRows, FilterPassesByReconciledStateAndPayee) {
     EXPECT_TRUE(FilterPasses(filter, t));
 }
 
+TEST_F(DisplayRows, AccountRowsThroughTheFilterWithTheirBalances) {
+    RecordNode* other = data.payees.InsertAlphabetically(record_images::Payee("Other"));
+    RecordNode* a = Tx(kem_make_day(2024, 1, 1), AMOUNT_CREDIT, 100, payee, category);
+    RecordNode* b = Tx(kem_make_day(2024, 1, 2), AMOUNT_DEBIT, 30, other, category);
+    RecordNode* c = Tx(kem_make_day(2024, 1, 3), AMOUNT_DEBIT, 20, payee, category);
+    RecordNode* cash = data.accounts.InsertAlphabetically(record_images::Account("Cash"));
+    RecordImage elsewhere = TransactionImage(kem_make_day(2024, 1, 2), cash, payee, category,
+                                             AMOUNT_CREDIT, 5);
+    data.transactions.InsertByDate(elsewhere);
+    std::vector<RecordNode*> rows{b}; // a reload's old rows go
+    DisplayFilterSettings filter;
+    AccountRows(data, bank, filter, rows);
+    EXPECT_EQ(rows, (std::vector<RecordNode*>{a, b, c}));
+    EXPECT_EQ(c->image.transaction.runningBalance, 50);
+    filter.enabled = filter.payeeOn = 1;
+    filter.payee = payee;
+    AccountRows(data, bank, filter, rows);
+    EXPECT_EQ(rows, (std::vector<RecordNode*>{a, c}));
+    EXPECT_EQ(c->image.transaction.runningBalance, 80); // the sum of the rows shown
+    // A new transaction goes to a list only when that list would show it.
+    EXPECT_TRUE(ListShows(LIST_TRANSACTIONS, bank, filter, c));
+    EXPECT_FALSE(ListShows(LIST_TRANSACTIONS, bank, filter, b));
+    EXPECT_FALSE(ListShows(LIST_TRANSACTIONS, cash, {}, c));
+    EXPECT_TRUE(ListShows(LIST_PAYEES, nullptr, filter, payee));
+    EXPECT_FALSE(ListShows(LIST_CATEGORIES, nullptr, filter, payee));
+    EXPECT_TRUE(ListShows(LIST_RECON_PAYMENTS, bank, filter, b));
+    EXPECT_FALSE(ListShows(LIST_RECON_DEPOSITS, bank, filter, b));
+}
+
+TEST_F(DisplayRows, ReconciliationRowsAddOnlyWhatIsNewAndStartAfresh) {
+    RecordNode* pay = Tx(kem_make_day(2024, 1, 1), AMOUNT_DEBIT, 10, payee, category);
+    RecordNode* paid = Tx(kem_make_day(2024, 1, 2), AMOUNT_DEBIT, 20, payee, category);
+    paid->image.transaction.Reconciled = 1;
+    RecordNode* deposit = Tx(kem_make_day(2024, 1, 3), AMOUNT_CREDIT, 30, payee, category);
+    EXPECT_EQ(ReconciliationRows(data, bank, LIST_RECON_PAYMENTS, true),
+              (std::vector<RecordNode*>{pay}));
+    EXPECT_EQ(ReconciliationRows(data, bank, LIST_RECON_DEPOSITS, true),
+              (std::vector<RecordNode*>{deposit}));
+    RecordNode* later = Tx(kem_make_day(2024, 1, 4), AMOUNT_DEBIT, 5, payee, category);
+    EXPECT_EQ(ReconciliationRows(data, bank, LIST_RECON_PAYMENTS, false),
+              (std::vector<RecordNode*>{later}));
+    // A second reconciliation of the account lists its open payments again.
+    EXPECT_EQ(ReconciliationRows(data, bank, LIST_RECON_PAYMENTS, true),
+              (std::vector<RecordNode*>{pay, later}));
+}
+
 TEST_F(DisplayRows, AccountRowsAndTheStatementRule) {
     const kem_day_t today = kem_make_day(2024, 3, 20);
     AccountRecord& a = bank->image.account;
@@ -314,7 +360,7 @@ TEST(DisplayFit, SpareWidthByWeight) {
 
 TEST(DefaultAccounts, TakeTheirQifTypeTitlesAndFlags) {
     DataSet data;
-    ASSERT_TRUE(Ledger::EnsureDefaultAccounts(data));
+    ASSERT_EQ(Ledger::EnsureDefaultAccounts(data).size(), 4u);
     const struct {
         const char* name;
         int32_t type;
@@ -341,7 +387,7 @@ TEST(DefaultAccounts, TakeTheirQifTypeTitlesAndFlags) {
         node = RecordList::Next(node);
     }
     EXPECT_EQ(node, nullptr);
-    EXPECT_FALSE(Ledger::EnsureDefaultAccounts(data)); // never twice
+    EXPECT_TRUE(Ledger::EnsureDefaultAccounts(data).empty()); // never twice
     EXPECT_TRUE(data.vatRates.IsEmpty());              // rates come when first needed
 }
 

@@ -81,7 +81,8 @@ TEST(PopupMenus, EnablingFollowsTheClickedRecord) {
     EXPECT_TRUE(PopupItemEnabled(1, 29, tx));
     EXPECT_TRUE(PopupItemEnabled(1, 31, tx));
     EXPECT_TRUE(PopupItemEnabled(6, 27, data.vatRates.First()));
-    EXPECT_TRUE(PopupItemEnabled(8, 29, reconciled));
+    EXPECT_FALSE(PopupItemEnabled(8, 29, reconciled)); // as the delete itself refuses it
+    EXPECT_TRUE(PopupItemEnabled(8, 29, tx));
 
     // The empty part of a list: only that list's "New" acts.
     EXPECT_TRUE(PopupItemEnabled(3, 21, nullptr));

@@ -242,3 +242,48 @@ TEST_F(ChangesTest, FailedWritesKeepTheChangeMarkedUnsaved) {
 }
 
 } // namespace
+
+namespace {
+
+// Every change is announced once, with its kind, record type and record.
+TEST_F(ChangesTest, EachChangeIsAnnouncedWithItsRecord) {
+    std::vector<std::string> heard;
+    auto subscription = books->changes.Subscribe([&](const Change& c) {
+        const char* kinds[] = {"added", "edited", "deleted", "many"};
+        heard.push_back(std::string(kinds[static_cast<int>(c.kind)]) + " " +
+                        std::to_string(c.recordType) + " " +
+                        (c.recordType == REC_TRANSACTION ? (c.record ? "tx" : "-") : Name(c.record)));
+    });
+    RecordNode* grocer = New(PayeeImage("Grocer"));
+    RecordImage image = grocer->image;
+    SetField(image.payee.Name, "Greengrocer");
+    ASSERT_TRUE(Ledger::GridEdit(*books, image, grocer));
+    RecordNode* tx = Tx(Day(2024, 3, 1), "B");
+    ASSERT_TRUE(Ledger::GridMerge(*books, Data().payees.Find("A"), Data().payees.Find("B")));
+    ASSERT_TRUE(Ledger::GridDelete(*books, tx));
+    EXPECT_EQ(New(PayeeImage("a")), nullptr); // refused: nothing announced
+    EXPECT_THAT(heard, ElementsAre("added 4 Grocer", "edited 4 Greengrocer", "added 7 tx",
+                                   "many 7 -", "edited 4 A", "deleted 4 B", "deleted 7 tx"));
+    // A dropped subscription hears nothing more.
+    subscription.Reset();
+    New(PayeeImage("Baker"));
+    EXPECT_EQ(heard.size(), 7u);
+}
+
+// A deleted record's name is free: a rename to it is taken, and the name finds the live record.
+TEST_F(ChangesTest, RenameToTheNameOfADeletedRecord) {
+    RecordNode* zed = New(PayeeImage("Zed"));
+    ASSERT_TRUE(Ledger::GridDelete(*books, zed));
+    RecordNode* b = Data().payees.Find("B");
+    RecordImage image = b->image;
+    SetField(image.payee.Name, "ZED");
+    port->statuses.clear();
+    ASSERT_TRUE(Ledger::GridEdit(*books, image, b));
+    EXPECT_TRUE(port->statuses.empty());
+    EXPECT_EQ(Ledger::FindLive(Data().payees, "zed"), b);
+    // And a new record of that name is refused now, naming the live one.
+    EXPECT_EQ(New(PayeeImage("Zed")), nullptr);
+    EXPECT_EQ(port->LastStatus(), "Name \"ZED\" already exists");
+}
+
+} // namespace

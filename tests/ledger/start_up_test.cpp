@@ -26,8 +26,24 @@ TEST_F(BooksTest, FirstStartInAnEmptyFolderMakesFoldersFileAndDefaults) {
         port->statuses,
         ElementsAre("Initialising...", "Welcome to the Plain Ledger BookkeeperManager Utility..."));
     EXPECT_TRUE(port->errors.empty());
-    // What start-up made is not in the file yet.
-    EXPECT_TRUE(port->Unsaved());
+    // What start-up made is in the file already: nothing to save, nothing to make next time.
+    EXPECT_FALSE(port->Unsaved());
+    ASSERT_TRUE(Restart());
+    EXPECT_THAT(Names(Data().accounts), ElementsAre("Bank", "CIS", "Expenses", "Salary"));
+    EXPECT_NE(Data().categories.Find("[Bank]"), nullptr); // made now, written at once too
+    EXPECT_FALSE(port->Unsaved());
+    const int32_t end = books->db.NextRecno();
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(books->db.NextRecno(), end); // a third start adds nothing
+}
+
+TEST_F(BooksTest, WithoutWriteThroughWhatStartUpMakesWaitsForSave) {
+    ASSERT_TRUE(Start());
+    SetAutoSave(false);
+    ASSERT_TRUE(SaveAndRestart());
+    EXPECT_TRUE(port->Unsaved()); // the transfer categories, made in memory
+    ASSERT_TRUE(SaveAndRestart());
+    EXPECT_FALSE(port->Unsaved());
 }
 
 TEST_F(BooksTest, TransferCategoriesFollowOnceTheAccountsAreSaved) {

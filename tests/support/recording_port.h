@@ -21,7 +21,6 @@ public:
         return a;
     }
     void OpenDocument(const std::string& path) override { openedDocuments.push_back(path); }
-    void RefreshDisplay() override { ++refreshes; }
 
     std::string LastStatus() const { return statuses.empty() ? std::string() : statuses.back(); }
     std::string LastError() const { return errors.empty() ? std::string() : errors.back(); }
@@ -31,7 +30,6 @@ public:
     std::vector<std::string> questions; // "caption|text"
     std::vector<std::string> openedDocuments;
     std::deque<Answer> answers; // scripted answers; Cancel once they run out
-    int refreshes = 0;
 
 protected:
     void PutStatus(std::string_view text) override { statuses.emplace_back(text); }

@@ -132,7 +132,6 @@ int32_t ArchiveOldData(DataSet& data, t_Database& db, UserPort& port, const std:
         RecordList::AdjustUseCounts(node->image, 1);
     }
 
-    port.RefreshDisplay();
     port.MarkUnsaved();
     port.ShowStatus("Done, Remaining Transactions need to be SAVEd to database");
     return 0;

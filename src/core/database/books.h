@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/database/database.h"
+#include "core/model/book_changes.h"
 #include "core/model/data_set.h"
 #include "core/model/user_port.h"
 
@@ -19,6 +20,8 @@ struct Books {
     // The folder of the running executable when the books live elsewhere (an installed program
     // keeps them in the user's data folder); empty: the program folder.
     std::string executableFolder;
+    // Every change to the records is announced here (ledger operations, imports, restores).
+    ChangeChannel changes;
 
     std::string DatabaseFolder() const { return programFolder + "/Database"; }
     std::string BackupFolder() const { return programFolder + "/Backup"; }

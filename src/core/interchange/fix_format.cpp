@@ -526,7 +526,7 @@ int32_t RestoreFix(Books& books, const std::string& path) {
     books.port.MarkUnsaved();
     ReadFix(data, reader);
     reader.Close();
-    books.port.RefreshDisplay();
+    books.changes.Announce(Change::Many());
     if (reader.ErrorStatus() != 0) return reader.ErrorStatus();
 
     // The restored books are written as a new file that replaces the old one only when it is

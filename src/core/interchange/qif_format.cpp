@@ -1145,7 +1145,7 @@ int32_t ImportQif(Books& books, const std::string& path, const QifImportOptions&
     const QifImportResult read = ReadQif(books.data, reader, options);
     reader.Close();
     books.port.MarkUnsaved();
-    books.port.RefreshDisplay();
+    books.changes.Announce(Change::Many());
     if (result) *result = read;
     if (reader.ErrorStatus() != 0) return reader.ErrorStatus();
     books.port.ShowStatus(QifImportMessage(read));

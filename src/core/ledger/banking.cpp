@@ -35,6 +35,7 @@ RecordNode* TransferCategory(Books& books, const RecordNode* account) {
     else
         node = categories.InsertAlphabetically(image);
     WriteNew(books, node);
+    books.changes.Announce(Change::Added(REC_CATEGORY, node));
     return node;
 }
 

@@ -609,3 +609,89 @@ std::vector<int> FittedWidths(const std::vector<int>& widths, const std::vector<
     }
     return fitted;
 }
+
+void AccountRows(DataSet& data, const RecordNode* account, const DisplayFilterSettings& filter,
+                 std::vector<RecordNode*>& rows) {
+    rows.clear();
+    if (!account) return;
+    // An account's entry count sizes a first load.
+    if (account->useCount > 0) rows.reserve(static_cast<std::size_t>(account->useCount));
+    double balance = 0;
+    for (RecordNode* node = data.transactions.First(); node; node = RecordList::Next(node)) {
+        if (node->image.type() != REC_TRANSACTION) continue;
+        if (node->image.transaction.account != account) continue;
+        if (!FilterPasses(filter, node)) continue;
+        balance = NextBalance(balance, node);
+        node->image.transaction.runningBalance = balance;
+        rows.push_back(node);
+    }
+}
+
+namespace {
+int32_t SideOf(int32_t kind) {
+    return kind == LIST_RECON_PAYMENTS ? AMOUNT_DEBIT : AMOUNT_CREDIT;
+}
+bool Unreconciled(const RecordNode* node, const RecordNode* account, int32_t side) {
+    const TransactionRecord& t = node->image.transaction;
+    return node->image.type() == REC_TRANSACTION && t.account == account &&
+           t.AmountType == side && !t.Reconciled;
+}
+} // namespace
+
+std::vector<RecordNode*> ReconciliationRows(DataSet& data, const RecordNode* account, int32_t kind,
+                                            bool fresh) {
+    std::vector<RecordNode*> rows;
+    if (!account || (kind != LIST_RECON_PAYMENTS && kind != LIST_RECON_DEPOSITS)) return rows;
+    const int32_t side = SideOf(kind);
+    for (RecordNode* node = data.transactions.First(); node; node = RecordList::Next(node)) {
+        if (!Unreconciled(node, account, side)) continue;
+        if (fresh) node->mark = 0;
+        if (node->mark) continue;
+        node->mark = 1;
+        rows.push_back(node);
+    }
+    return rows;
+}
+
+bool ListShows(int32_t kind, const RecordNode* account, const DisplayFilterSettings& filter,
+               const RecordNode* node) {
+    if (!node || node->image.type() != DisplayRecordType(kind)) return false;
+    switch (kind) {
+    case LIST_TRANSACTIONS:
+        return node->image.transaction.account == account && FilterPasses(filter, node);
+    case LIST_RECON_PAYMENTS:
+    case LIST_RECON_DEPOSITS:
+        return Unreconciled(node, account, SideOf(kind));
+    default:
+        return true;
+    }
+}
+
+namespace Ledger {
+
+int ApplyStatementRules(Books& books) {
+    const kem_day_t today = kem_today();
+    int changed = 0;
+    for (RecordNode* node = books.data.accounts.First(); node; node = RecordList::Next(node)) {
+        if (node->image.type() != REC_ACCOUNT) continue;
+        const AccountRecord before = node->image.account;
+        ApplyStatementRule(node, today);
+        const AccountRecord& after = node->image.account;
+        if (after.LastStatementDate == before.LastStatementDate &&
+            after.LastEndingBalance == before.LastEndingBalance)
+            continue;
+        ++changed;
+        books.changes.Announce(Change::Edited(REC_ACCOUNT, node));
+    }
+    return changed;
+}
+
+void SetAmountTitles(DataSet& data, const RecordNode* account) {
+    auto& names = data.amountTypes;
+    names.clear();
+    if (!account) return;
+    names.emplace_back(FieldText(account->image.account.ColHdgs[0]));
+    names.emplace_back(FieldText(account->image.account.ColHdgs[1]));
+}
+
+} // namespace Ledger

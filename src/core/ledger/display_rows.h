@@ -3,6 +3,7 @@
 // order a sort by column gives.
 #pragma once
 
+#include "core/database/books.h"
 #include "core/model/data_set.h"
 #include "core/model/record_list.h"
 #include "core/runtime/calendar.h"
@@ -66,6 +67,25 @@ struct DisplayFilterSettings {
 // Whether the filter lets the transaction through.
 bool FilterPasses(const DisplayFilterSettings& filter, const RecordNode* transaction);
 
+// The rows of an account's transactions (kind 1): its live transactions in list order that the
+// filter lets through, each with its running balance stored with it. rows is cleared and
+// refilled, so a reload reuses its storage.
+void AccountRows(DataSet& data, const RecordNode* account, const DisplayFilterSettings& filter,
+                 std::vector<RecordNode*>& rows);
+
+// The rows a reconciliation list (kind 8 payments, 9 deposits) adds: the account's
+// unreconciled transactions of its side not listed yet, each marked as listed. fresh: the list
+// starts empty, so the marks an earlier listing of these transactions left are cleared first
+// (else a second reconciliation of the account would list nothing).
+std::vector<RecordNode*> ReconciliationRows(DataSet& data, const RecordNode* account, int32_t kind,
+                                            bool fresh);
+
+// Whether a display of the kind lists the record: of its type, and for kinds 1, 8 and 9 a
+// transaction of the display's account that the filter (kind 1) lets through and (kinds 8 and
+// 9) of the list's side and not reconciled.
+bool ListShows(int32_t kind, const RecordNode* account, const DisplayFilterSettings& filter,
+               const RecordNode* node);
+
 // "YYYY-NN-DD" always zero-padded; empty for day 0.
 std::string DisplayDate(kem_day_t day);
 
@@ -87,6 +107,16 @@ struct StatementTexts {
     std::string balance;
 };
 StatementTexts ApplyStatementRule(RecordNode* account, kem_day_t today);
+
+namespace Ledger {
+// The statement rule over every live account, as the accounts list applies it when it loads:
+// the fields it clears stay cleared in memory only (a later save of the record stores them).
+// Each account changed is announced. Returns how many were changed.
+int ApplyStatementRules(Books& books);
+// The amount-type names the entry grid and the transaction form offer follow the account shown:
+// its debit and credit titles, or none without an account.
+void SetAmountTitles(DataSet& data, const RecordNode* account);
+} // namespace Ledger
 
 // The text of a cell of a row (a tick column gives "1" or "0"). Kind 1 reads the running balance
 // the loader stored with the transaction; kind 2 reads the statement fields as ApplyStatementRule

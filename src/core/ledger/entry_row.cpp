@@ -84,6 +84,7 @@ RecordNode* FindOrMakePayee(Books& books, std::string_view typed, bool& made) {
     }
     // The payee waits for the next Save; a transaction written through then brings it along.
     books.port.MarkUnsaved();
+    books.changes.Announce(Change::Added(REC_PAYEE, payee));
     return payee;
 }
 

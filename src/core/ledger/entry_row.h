@@ -99,7 +99,8 @@ struct Verdict {
     RecordImage image{};      // the new transaction, complete when valid
     RecordNode* newPayee = nullptr; // a payee the check made (kept even when a later step fails)
 };
-// Checks the row in order: date, payee (found, or made and the books marked unsaved), side,
+// Checks the row in order: date, payee (found, or made, announced and the books marked
+// unsaved: it reaches the file with the next Save), side,
 // gross amount, VAT rate and its amount, category, comment. The first fault stops the checks.
 Verdict ValidateRow(Books& books, const Row& row, RecordNode* account, kem_day_t reference);
 

@@ -1,6 +1,7 @@
 #include "core/ledger/form_records.h"
 
 #include "core/interchange/parse_amount.h"
+#include "core/ledger/record_changes.h"
 #include "core/ledger/write_through.h"
 
 namespace Forms {
@@ -155,20 +156,12 @@ int32_t NewCommandOf(int32_t list) {
 bool PopupItemEnabled(int32_t list, int32_t id, const RecordNode* clicked) {
     if (id == NewCommandOf(list) && id != 0) return true;
     if (!Live(clicked)) return false; // nothing but "New" acts without a record
-    switch (list) {
-    case LIST_TRANSACTIONS:
-        if (id == KIND_DELETE || id == KIND_MOVE)
-            return clicked->image.type() == REC_TRANSACTION &&
-                   clicked->image.transaction.Reconciled == 0;
-        return true;
-    case LIST_ACCOUNTS:
-    case LIST_CATEGORIES:
-    case LIST_PAYEES:
-        if (id == KIND_DELETE) return clicked->useCount < 1;
-        return true;
-    default:
-        return true;
-    }
+    // Delete offers exactly what the delete itself allows.
+    if (id == KIND_DELETE) return Ledger::CanDelete(clicked);
+    if (id == KIND_MOVE)
+        return clicked->image.type() == REC_TRANSACTION &&
+               clicked->image.transaction.Reconciled == 0;
+    return true;
 }
 
 // ---- which form a command opens ----------------------------------------------------------------
@@ -243,6 +236,33 @@ Target MoveFormOf(const RecordNode* record) {
 Target RememberFormOf(const RecordNode* record) {
     if (TypeOf(record) != REC_TRANSACTION) return {};
     return {Family::Regular, KIND_REMEMBER};
+}
+
+Target FormOfKind(int32_t kind) {
+    switch (kind) {
+    case KIND_IMPORT_QIF:
+    case KIND_EXPORT_QIF:
+    case KIND_RESTORE_FIX:
+    case KIND_BACKUP_FIX:
+        return {Family::File, kind};
+    case KIND_ARCHIVE:
+        return {Family::Archive, kind};
+    case KIND_TRANSFER:
+        return {Family::Transfer, kind};
+    case KIND_RECONCILE:
+        return {Family::Reconcile, kind};
+    case KIND_FILTER:
+        return {Family::Filter, kind};
+    case KIND_CASHFLOW_REPORT:
+    case KIND_VAT_SUMMARY_REPORT:
+    case KIND_VAT_DETAIL_REPORT:
+    case KIND_TRANSACTION_REPORT:
+        return {Family::Report, kind};
+    case KIND_PROPERTIES:
+        return {Family::Properties, kind};
+    default:
+        return {};
+    }
 }
 
 std::string Caption(Family family, int32_t kind) {
@@ -427,15 +447,26 @@ RecordImage VatRateImage(const VatRateFields& f, const RecordNode* shown) {
 }
 
 bool EnsureVatRates(Books& books) {
-    if (!books.data.vatRates.IsEmpty()) return false;
-    books.data.vatRates.EnsureVatRates();
-    books.port.MarkUnsaved();
+    RecordList& rates = books.data.vatRates;
+    if (!rates.IsEmpty()) return false;
+    rates.EnsureVatRates();
+    std::vector<RecordNode*> made;
+    for (RecordNode* node = rates.First(); node; node = RecordList::Next(node))
+        made.push_back(node);
+    Ledger::KeepMadeRecords(books, made);
     return true;
 }
 
 std::vector<std::string> VatRateChoices(const DataSet& data) {
     std::vector<std::string> choices;
-    data.vatRates.MakeChoices(choices);
+    if (!data.vatRates.IsEmpty()) {
+        data.vatRates.MakeChoices(choices);
+        return choices;
+    }
+    // Books without rates offer the built-in ones, which Commit makes (EnsureVatRates).
+    DataSet builtIn;
+    builtIn.vatRates.EnsureVatRates();
+    builtIn.vatRates.MakeChoices(choices);
     return choices;
 }
 

@@ -96,7 +96,22 @@ int32_t NewCommandOf(int32_t list);
 
 // ---- which form a command opens ----------------------------------------------------------------
 
-enum class Family { None, Account, Category, Payee, VatRate, Transaction, Regular, Filter };
+enum class Family {
+    None,
+    Account,
+    Category,
+    Payee,
+    VatRate,
+    Transaction,
+    Regular,
+    Filter,
+    File,       // import and export: kinds 2 to 5
+    Archive,    // 7
+    Transfer,   // 17
+    Reconcile,  // 18
+    Report,     // the set-ups, 36 to 39
+    Properties, // 5014
+};
 struct Target {
     Family family = Family::None;
     int32_t kind = 0;
@@ -107,6 +122,8 @@ Target DeleteFormOf(const RecordNode* record);
 Target MergeFormOf(const RecordNode* record);
 Target MoveFormOf(const RecordNode* record);
 Target RememberFormOf(const RecordNode* record);
+// The form of a kind that shows no record (the menus' forms and the filter); None otherwise.
+Target FormOfKind(int32_t kind);
 
 // The caption of a master-data form in a mode.
 std::string Caption(Family family, int32_t kind);
@@ -178,10 +195,11 @@ struct VatRateFields {
 VatRateFields VatRateFieldsOf(const RecordNode* shown);
 RecordImage VatRateImage(const VatRateFields& fields, const RecordNode* shown);
 
-// An empty VAT-rate list gets the built-in rates (in memory, marked unsaved) before a form
-// offers or adds rates. True when it made them.
+// An empty VAT-rate list gets the built-in rates, kept as the program's own records are
+// (KeepMadeRecords), when a form commits a category or a rate. True when it made them.
 bool EnsureVatRates(Books& books);
-// The "Default VAT Rate : " choice: every VAT rate's display name.
+// The "Default VAT Rate : " choice: every VAT rate's display name (the built-in ones while the
+// books have none).
 std::vector<std::string> VatRateChoices(const DataSet& data);
 // The "DefaultCategory : " choice: live Income and Expense categories, in list order.
 std::vector<std::string> PayeeCategoryChoices(const DataSet& data);

@@ -24,6 +24,7 @@ int MarkTickedReconciled(Books& books, const std::vector<RecordNode*>& ticked) {
         WriteThrough(books, node->image);
         ++marked;
     }
+    if (marked > 0) books.changes.Announce(Change::Many(REC_TRANSACTION));
     return marked;
 }
 
@@ -36,6 +37,7 @@ void FinishReconciliation(Books& books, RecordNode* account, const ReconSetup& s
     a.LastStatementDate = setup.statementDate != 0 ? setup.statementDate : kem_today();
     a.LastEndingBalance = setup.endingBalance;
     WriteThrough(books, account->image);
+    books.changes.Announce(Change::Edited(REC_ACCOUNT, account));
 }
 
 bool CheckLastStatement(RecordNode* account) {

@@ -52,12 +52,12 @@ void RefuseDuplicate(Books& books, const RecordNode* existing) {
 // Puts a new named record into its list. A deleted entry of the same name is brought back with
 // the new content, since the list keeps one entry per name.
 RecordNode* InsertNamed(Books& books, RecordList& list, const RecordImage& image) {
-    RecordNode* existing = list.Find(KeyText(image));
-    if (!existing) return list.InsertAlphabetically(image);
-    if (existing->image.type() != REC_DELETED) {
-        RefuseDuplicate(books, existing);
+    if (RecordNode* live = FindLive(list, KeyText(image))) {
+        RefuseDuplicate(books, live);
         return nullptr;
     }
+    RecordNode* existing = list.Find(KeyText(image));
+    if (!existing) return list.InsertAlphabetically(image);
     list.ReplaceImage(existing, image);
     return existing;
 }
@@ -85,6 +85,7 @@ RecordNode* GridNew(Books& books, const RecordImage& in) {
             node = books.data.regulars.InsertByDate(image);
         if (!node) return nullptr;
         written = WriteNew(books, node);
+        books.changes.Announce(Change::Added(type, node));
     }
     // Changes still pending (a payee the entry grid has just made, an import) would leave the
     // file naming records it does not hold: save the whole file now.
@@ -102,7 +103,8 @@ bool GridEdit(Books& books, const RecordImage& image, RecordNode* node) {
     bool renamed = false;
     if (IsNamed(type)) {
         renamed = KeyText(image) != KeyText(node->image);
-        RecordNode* holder = renamed ? list->Find(KeyText(image)) : nullptr;
+        // Only a live record holds a name: a deleted one is listed nowhere.
+        RecordNode* holder = renamed ? FindLive(*list, KeyText(image)) : nullptr;
         if (holder && holder != node) {
             RefuseDuplicate(books, holder);
             return false;
@@ -127,6 +129,7 @@ bool GridEdit(Books& books, const RecordImage& image, RecordNode* node) {
         books.port.MarkUnsaved();
     else
         WriteThrough(books, node->image);
+    books.changes.Announce(Change::Edited(type, node));
     return true;
 }
 
@@ -160,9 +163,11 @@ bool GridDelete(Books& books, RecordNode* node) {
                                        " is in use and cannot be deleted");
         return false;
     }
-    if (node->image.type() == REC_TRANSACTION) RecordList::AdjustUseCounts(node->image, -1);
+    const int32_t type = node->image.type();
+    if (type == REC_TRANSACTION) RecordList::AdjustUseCounts(node->image, -1);
     node->image.prefix.type = REC_DELETED;
     WriteThrough(books, node->image);
+    books.changes.Announce(Change::Deleted(type, node));
     return true;
 }
 
@@ -176,6 +181,7 @@ bool GridMerge(Books& books, RecordNode* kept, RecordNode* other) {
         return false;
     }
 
+    bool moved = false;
     for (RecordNode* t = books.data.transactions.First(); t; t = RecordList::Next(t)) {
         if (t->image.type() != REC_TRANSACTION) continue;
         RecordNode*& link =
@@ -185,10 +191,14 @@ bool GridMerge(Books& books, RecordNode* kept, RecordNode* other) {
         link = kept;
         ++kept->useCount;
         WriteThrough(books, t->image);
+        moved = true;
     }
     WriteThrough(books, kept->image);
     other->image.prefix.type = REC_DELETED;
     WriteThrough(books, other->image);
+    if (moved) books.changes.Announce(Change::Many(REC_TRANSACTION));
+    books.changes.Announce(Change::Edited(type, kept));
+    books.changes.Announce(Change::Deleted(type, other));
     return true;
 }
 

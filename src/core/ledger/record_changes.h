@@ -1,5 +1,6 @@
 // The four ways a record of the books changes: new, edit, delete and merge. The forms and the
-// entry grid call these; the windows only refresh themselves afterwards.
+// entry grid call these; each change is announced on the books' channel, where the windows hear
+// of it and refresh what they show.
 #pragma once
 
 #include "core/database/books.h"
@@ -18,7 +19,8 @@ RecordNode* GridNew(Books& books, const RecordImage& image);
 // Replaces the record of node by image (the entry keeps its record number and type). Renamed
 // records, records without a record number and any change with write-through off wait for the
 // next Save; the rest are rewritten at once. A transaction whose date changed keeps its place
-// in the list until the next load. A new name used by another record of the list is refused.
+// in the list until the next load. A new name used by another live record of the list is
+// refused (a deleted record's name is free).
 bool GridEdit(Books& books, const RecordImage& image, RecordNode* node);
 
 // Marks the record deleted (the entry stays, so links to it stay valid) and writes the deleted

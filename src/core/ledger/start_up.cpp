@@ -17,11 +17,10 @@ namespace {
 
 constexpr std::size_t kNameWidth = sizeof(CategoryRecord::Name);
 
-// Makes the entry when the list has none of that name; true when it did.
-bool Ensure(RecordList& list, std::string_view name) {
-    if (list.Find(name)) return false;
-    list.FindOrCreate(name);
-    return true;
+// Makes the entry when the list has none of that name, noting it as made.
+void Ensure(RecordList& list, std::string_view name, std::vector<RecordNode*>& made) {
+    if (list.Find(name)) return;
+    made.push_back(list.FindOrCreate(name));
 }
 
 // A regular transaction that cannot be posted is marked in its comment and waits a month from
@@ -67,6 +66,7 @@ bool PostNextMonth(Books& books, RecordNode* regular, kem_day_t today) {
     moved.regular.last_executed = next;
     data.regulars.ReplaceImage(regular, moved);
     WriteThrough(books, regular->image);
+    books.changes.Announce(Change::Edited(REC_REGULAR, regular));
     return true;
 }
 
@@ -128,12 +128,11 @@ bool LoadBooks(Books& books, bool postDue, bool welcome) {
         books.port.ShowError("Failed to LOAD DATABASE FILE");
         return false;
     }
-    bool made = CreateBuiltIns(books.data);
+    // What start-up makes reaches the file as a new record would, so unchanged books have
+    // nothing to save at exit and the next start makes nothing again.
+    KeepMadeRecords(books, CreateBuiltIns(books.data));
     if (postDue) PostDueRegulars(books);
-    made |= EnsureDefaultAccounts(books.data);
-    // Records made here are in memory only. A transaction written through later names them, so
-    // the file must get them too: the next new record or the exit question sees to that.
-    if (made) books.port.MarkUnsaved();
+    EnsureDefaultAccounts(books);
     if (welcome) ShowStatus(books.port, kWelcomeText);
     return true;
 }
@@ -145,17 +144,21 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue) {
 }
 
 bool ShutdownBooks(Books& books, bool reportFailure) {
-    (void)books.db.SaveHeader(books.data.options);
+    const auto report = [&](const std::string& message) {
+        if (reportFailure)
+            books.port.ShowError(message);
+        else
+            kem_trace(KEM_FAC_APP, message.c_str());
+    };
+    // The settings of the run (window size, column widths, report periods) live in the header;
+    // a failed write has said so already.
+    const bool headerSaved = books.db.SaveHeader(books.data.options);
     books.db.Close();
     std::string why;
     if (!books.data.options.AutoBackupOnExit ||
         Database::DoBackup(books.db, books.BackupFolder(), &why))
-        return true;
-    const std::string message = "Failed to back up DATABASE FILE (" + why + ")";
-    if (reportFailure)
-        books.port.ShowError(message);
-    else
-        kem_trace(KEM_FAC_APP, message.c_str());
+        return headerSaved;
+    report("Failed to back up DATABASE FILE (" + why + ")");
     return false;
 }
 
@@ -167,29 +170,30 @@ std::string TransferCategoryName(std::string_view accountName) {
     return name;
 }
 
-bool CreateBuiltIns(DataSet& data) {
-    bool made = false;
+std::vector<RecordNode*> CreateBuiltIns(DataSet& data) {
+    std::vector<RecordNode*> made;
     for (const char* payee : {"Opening Balance", "Transfer Money", "Service Charges", "Undefined"})
-        made |= Ensure(data.payees, payee);
+        Ensure(data.payees, payee, made);
     for (const char* category : {"Bank Charges", "Undefined"})
-        made |= Ensure(data.categories, category);
+        Ensure(data.categories, category, made);
 
     for (RecordNode* account = data.accounts.First(); account;
          account = RecordList::Next(account)) {
         if (account->image.type() != REC_ACCOUNT) continue;
         const std::string name = TransferCategoryName(FieldText(account->image.account.Name));
-        made |= Ensure(data.categories, name);
+        Ensure(data.categories, name, made);
         RecordNode* category = data.categories.Find(name);
         if (category && !category->image.category.ExclInCashFlow) {
             category->image.category.ExclInCashFlow = 1;
-            made = true;
+            made.push_back(category);
         }
     }
     return made;
 }
 
-bool EnsureDefaultAccounts(DataSet& data) {
-    if (!data.accounts.IsEmpty()) return false;
+std::vector<RecordNode*> EnsureDefaultAccounts(DataSet& data) {
+    std::vector<RecordNode*> made;
+    if (!data.accounts.IsEmpty()) return made;
     // Each gets the type, flags and column titles a QIF import gives an account of that type,
     // so that fresh books take entries at once.
     static const char* const kDefaults[][2] = {
@@ -200,8 +204,15 @@ bool EnsureDefaultAccounts(DataSet& data) {
         RecordImage image = node->image;
         SetAccountKind(image.account, kind);
         data.accounts.ReplaceImage(node, image);
+        made.push_back(node);
     }
-    return true;
+    return made;
+}
+
+bool EnsureDefaultAccounts(Books& books) {
+    const std::vector<RecordNode*> made = EnsureDefaultAccounts(books.data);
+    KeepMadeRecords(books, made);
+    return !made.empty();
 }
 
 int PostDueRegulars(Books& books) {

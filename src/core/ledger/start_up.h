@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Ledger {
 
@@ -48,18 +49,22 @@ bool StartBooks(Books& books, const std::string& programFolder, bool postDue = t
 
 // At exit: the settings are written to the header, the file is closed and, when
 // AutoBackupOnExit is set, a dated copy is left in the Backup folder.
-// False when the dated backup was wanted and could not be made; the port says why when
+// False when the header could not be written or the dated backup was wanted and could not be
+// made; the port says why when
 // reportFailure is set (the windows are gone by then, so the program only traces it).
 bool ShutdownBooks(Books& books, bool reportFailure = true);
 
-// The built-in payees and categories, and each account's transfer category. Records made here
-// exist in memory only; returns true when any was made or changed.
-bool CreateBuiltIns(DataSet& data);
+// The built-in payees and categories, and each account's transfer category, in memory; returns
+// the entries made or changed.
+std::vector<RecordNode*> CreateBuiltIns(DataSet& data);
 
 // The accounts "Bank", "CIS", "Expenses" and "Salary" when the account list is empty, each with
 // the type, flags and debit and credit titles of its QIF account type (Bank, CIS, Expense,
-// Salary); true when they were made.
-bool EnsureDefaultAccounts(DataSet& data);
+// Salary), in memory; returns the accounts made.
+std::vector<RecordNode*> EnsureDefaultAccounts(DataSet& data);
+// The same for the books: the accounts reach the file as new records do (KeepMadeRecords) and
+// are announced. True when they were made.
+bool EnsureDefaultAccounts(Books& books);
 
 // "[" + account name + "]", cut to what a category name can hold.
 std::string TransferCategoryName(std::string_view accountName);

@@ -3,9 +3,19 @@
 #include "core/ledger/status_line.h"
 #include "core/runtime/status.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace Ledger {
 
 namespace {
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 bool WriteThroughOn(const Books& books) {
     return books.data.options.AutoSaveManualEntries != 0;
 }
@@ -35,11 +45,29 @@ bool WriteNew(Books& books, RecordNode* node) {
     return true;
 }
 
+void KeepMadeRecords(Books& books, const std::vector<RecordNode*>& made) {
+    std::vector<const RecordNode*> kept;
+    for (RecordNode* node : made) {
+        if (!node || std::find(kept.begin(), kept.end(), node) != kept.end()) continue;
+        kept.push_back(node);
+        const int32_t type = node->image.type();
+        if (node->image.recno() < 1) {
+            WriteNew(books, node);
+            books.changes.Announce(Change::Added(type, node));
+        } else {
+            WriteThrough(books, node->image);
+            books.changes.Announce(Change::Edited(type, node));
+        }
+    }
+}
+
 RecordNode* AddTransaction(Books& books, const RecordImage& transaction) {
     RecordImage image = transaction;
     image.prefix.recno = 0;
     image.prefix.type = REC_TRANSACTION;
-    return AddNewTransaction(books.data, books.db, books.port, image);
+    RecordNode* node = AddNewTransaction(books.data, books.db, books.port, image);
+    if (node) books.changes.Announce(Change::Added(REC_TRANSACTION, node));
+    return node;
 }
 
 int32_t SaveToDataBase(Books& books) {
@@ -53,7 +81,10 @@ int32_t SaveToDataBase(Books& books) {
 }
 
 int32_t ArchiveOldData(Books& books, const std::string& path, int32_t cutoffDay) {
-    return ::ArchiveOldData(books.data, books.db, books.port, path, cutoffDay);
+    const int32_t status = ::ArchiveOldData(books.data, books.db, books.port, path, cutoffDay);
+    // Even a failed archive may have changed the lists before it stopped.
+    books.changes.Announce(Change::Many());
+    return status;
 }
 
 RecordList* ListFor(DataSet& data, int32_t type) {
@@ -77,7 +108,13 @@ RecordList* ListFor(DataSet& data, int32_t type) {
 
 RecordNode* FindLive(const RecordList& list, std::string_view name) {
     RecordNode* node = list.Find(name);
-    return node && node->image.type() != REC_DELETED ? node : nullptr;
+    if (!node || node->image.type() != REC_DELETED) return node;
+    // The name's first entry is a deleted one: a rename may have given it to a live record.
+    for (RecordNode* other = list.First(); other; other = RecordList::Next(other)) {
+        if (other->image.type() == REC_DELETED) continue;
+        if (SameName(FieldText(other->image.key(), kNameWidth), name)) return other;
+    }
+    return nullptr;
 }
 
 } // namespace Ledger

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Ledger {
 
@@ -22,9 +23,14 @@ void WriteThrough(Books& books, const RecordImage& image);
 // reached the file.
 bool WriteNew(Books& books, RecordNode* node);
 
+// Records the program makes or changes on its own (built-ins, default accounts, the built-in VAT
+// rates) reach the file as a user's new record does: appended (or rewritten) at once when
+// write-through is on, else marked unsaved. Each is announced.
+void KeepMadeRecords(Books& books, const std::vector<RecordNode*>& made);
+
 // The standard sequence for a new transaction: written through or marked unsaved, inserted by
-// date, use counts of its account, payee and category raised. The image's record number is
-// ignored. Returns the new entry.
+// date, use counts of its account, payee and category raised, and announced. The image's record
+// number is ignored. Returns the new entry.
 RecordNode* AddTransaction(Books& books, const RecordImage& transaction);
 
 // The Save command: rewrites the whole file, reports the result, and clears the unsaved marker
@@ -38,7 +44,8 @@ int32_t ArchiveOldData(Books& books, const std::string& path, int32_t cutoffDay)
 // The list that holds records of the given type (2, 3, 4, 7, 8 or 9), or null.
 RecordList* ListFor(DataSet& data, int32_t type);
 
-// Look-up by name (ignoring case) that treats a deleted entry as absent.
+// Look-up by name (ignoring case) that treats a deleted entry as absent, also when a live record
+// was renamed to the name a deleted one still holds.
 RecordNode* FindLive(const RecordList& list, std::string_view name);
 
 } // namespace Ledger

@@ -30,8 +30,6 @@ public:
     virtual Answer Ask(std::string_view caption, std::string_view text) = 0;
     // Asks the desktop to open a document (a finished workbook) in its application.
     virtual void OpenDocument(const std::string& /*path*/) {}
-    // The current list display and window layout need refreshing after a bulk change.
-    virtual void RefreshDisplay() {}
 
     // The unsaved-changes marker: memory holds changes that the file does not.
     void MarkUnsaved() { SetUnsaved(true); }

@@ -10,7 +10,7 @@
 namespace Frame {
 
 void DoSave(myFrame& frame) {
-    if (frame.IsFormOpen()) return;
+    if (frame.RefuseIfFormOpen()) return;
     Ledger::SaveToDataBase(frame.GetBooks());
 }
 
@@ -35,14 +35,14 @@ void OnClose(myFrame& frame, wxCloseEvent& event) {
     frame.Destroy();
 }
 
-void ShowList(myFrame& frame, int viewKind) {
-    if (frame.IsFormOpen()) return;
-    frame.ShowView(viewKind, nullptr);
+void ShowList(myFrame& frame, ViewKind view) {
+    if (frame.RefuseIfFormOpen()) return;
+    frame.ShowView(view, nullptr);
     frame.RefreshView();
 }
 
 void StartReconcile(myFrame& frame) {
-    if (frame.IsFormOpen()) return;
+    if (frame.RefuseIfFormOpen()) return;
     RecordNode* account = frame.CurrentAccount();
     if (!account) {
         frame.ShowStatus("No Account Selected");
@@ -53,13 +53,6 @@ void StartReconcile(myFrame& frame) {
         return;
     }
     // The reconciliation panel and its set-up form take over from here once they exist.
-}
-
-void OpenForm(myFrame& frame, int commandId) {
-    if (frame.IsFormOpen()) return;
-    if (commandId == ID_EXPORT_QIF) kem_app_trace(4, "Frame::OnExportQIF");
-    if (commandId == ID_BACKUP_FIX) kem_app_trace(4, "Frame::OnExportFix");
-    // Each form is opened here as it is added to the program.
 }
 
 } // namespace Frame

@@ -1,6 +1,8 @@
 // The work of the main window's commands, one function each; myFrame only routes to them.
 #pragma once
 
+#include "gui/app/MenuIds.h"
+
 class myFrame;
 class wxCloseEvent;
 
@@ -13,11 +15,8 @@ void DoExit(myFrame& frame);
 // The close box: with unsaved changes any answer but Yes refuses the close.
 void OnClose(myFrame& frame, wxCloseEvent& event);
 // Lists -> Accounts ... VAT Rates: views 2 to 6.
-void ShowList(myFrame& frame, int viewKind);
+void ShowList(myFrame& frame, ViewKind view);
 // Banking -> Reconcile Bank statement: the checks before the set-up form.
 void StartReconcile(myFrame& frame);
-// The commands whose forms open from here: file exchange, archive, properties, the report
-// set-ups and the transfer.
-void OpenForm(myFrame& frame, int commandId);
 
 } // namespace Frame

@@ -58,14 +58,14 @@ enum WindowId : int {
     ID_RECON_DEPOSITS = 1010,
 };
 
-// The views of the main window.
-enum ViewKind : int {
-    VIEW_ACCOUNT_LIST_ONLY = 0,
-    VIEW_TRANSACTIONS = 1,
-    VIEW_ACCOUNTS = 2,
-    VIEW_CATEGORIES = 3,
-    VIEW_PAYEES = 4,
-    VIEW_REGULAR_TX = 5,
-    VIEW_VAT_RATES = 6,
-    VIEW_RECONCILIATION = 7,
+// The views of the main window, by the number the main window knows them by.
+enum class ViewKind : int {
+    AccountListOnly = 0, // initially and while switching: the account list fills the window
+    Transactions = 1,    // the selected account's transactions above the entry panel
+    Accounts = 2,
+    Categories = 3,
+    Payees = 4,
+    RegularTx = 5,
+    VatRates = 6,
+    Reconciliation = 7,
 };

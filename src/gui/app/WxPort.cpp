@@ -1,20 +1,13 @@
 #include "gui/app/WxPort.h"
 
 #include "gui/app/MenuIds.h"
+#include "gui/app/WxText.h"
 #include "gui/app/myFrame.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
-
-namespace {
-
-wxString ToWx(std::string_view text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
-
-} // namespace
 
 void WxPort::PutStatus(std::string_view text) {
     if (!frame_) return;
@@ -43,10 +36,6 @@ bool WxPort::Confirm(std::string_view caption, std::string_view text) {
 
 void WxPort::OpenDocument(const std::string& path) {
     wxLaunchDefaultApplication(wxString::FromUTF8(path));
-}
-
-void WxPort::RefreshDisplay() {
-    if (frame_) frame_->AfterBulkChange();
 }
 
 void WxPort::OnUnsavedChanged(bool unsaved) {

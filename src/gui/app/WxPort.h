@@ -17,7 +17,6 @@ public:
     // reconciliation); true for Yes.
     bool Confirm(std::string_view caption, std::string_view text);
     void OpenDocument(const std::string& path) override;
-    void RefreshDisplay() override;
 
 protected:
     void PutStatus(std::string_view text) override;

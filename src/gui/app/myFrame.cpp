@@ -1,17 +1,21 @@
 #include "gui/app/myFrame.h"
 
+#include "gui/app/CommandTable.h"
 #include "gui/app/FrameCommands.h"
-#include "gui/app/MenuIds.h"
 #include "gui/app/WxPort.h"
 #include "gui/app/ZUBApp.h"
+#include "gui/app/WxText.h"
+#include "gui/forms/FormTable.h"
+#include "gui/forms/myModelessDialog.h"
 #include "gui/views/DisplayCommands.h"
 #include "gui/views/myDisplay.h"
 #include "gui/views/myEntryPanel.h"
+#include "gui/views/myView.h"
 
 #include "core/ledger/start_up.h"
 #include "core/ledger/status_line.h"
+#include "core/runtime/trace.h"
 
-#include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -20,28 +24,8 @@
 
 #include <string>
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(myFrame, wxFrame)
-    EVT_LIST_ITEM_SELECTED(ID_ACCOUNT_LIST, myFrame::OnAccountSelected)
-    EVT_LIST_ITEM_ACTIVATED(ID_ACCOUNT_LIST, myFrame::OnAccountSelected)
-    EVT_CLOSE(myFrame::OnClose)
-    EVT_SIZE(myFrame::OnSize)
-    EVT_IDLE(myFrame::OnIdle)
-    EVT_MENU_RANGE(ID_IMPORT_QIF, ID_RECONCILE, myFrame::OnMenu)
-    EVT_MENU(ID_EXIT, myFrame::OnMenu)
-    EVT_MENU(ID_PROPERTIES, myFrame::OnMenu)
-    EVT_MENU_RANGE(ID_FIRST_DISPLAY_COMMAND, ID_LAST_DISPLAY_COMMAND, myFrame::OnDisplayCommand)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    namespace {
-
-    constexpr const char* kTitle = "Plain Ledger Bookkeeper";
-
-    wxString ToWx(std::string_view text) {
-        return wxString::FromUTF8(text.data(), text.size());
-    }
-
+namespace {
+constexpr const char* kTitle = "Plain Ledger Bookkeeper";
 } // namespace
 
 myFrame::myFrame(Books& books, WxPort& port, const wxSize& size)
@@ -61,6 +45,16 @@ myFrame::myFrame(Books& books, WxPort& port, const wxSize& size)
     Centre();
     entryPanel_ = new myEntryPanel(this, ID_ENTRY_PANEL, *this);
     BuildMenus();
+
+    accountList_->Bind(wxEVT_LIST_ITEM_SELECTED, &myFrame::OnAccountSelected, this);
+    accountList_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &myFrame::OnAccountSelected, this);
+    Bind(wxEVT_CLOSE_WINDOW, &myFrame::OnClose, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutFrame(); });
+    Bind(wxEVT_IDLE, &myFrame::OnIdle, this);
+    for (const CommandEntry& command : kCommands)
+        Bind(wxEVT_MENU, &myFrame::OnCommand, this, command.id);
+    changes_ = books_.changes.Subscribe([this](const Change& change) { OnBooksChanged(change); });
+
     layoutReady_ = true;
     port_.SetFrame(this);
 }
@@ -106,29 +100,43 @@ void myFrame::BuildMenus() {
     bar->Append(lists, "Lists");
     bar->Append(reports, "Reports");
     bar->Append(banking, "Banking");
-    bar->Enable(ID_SAVE_DATABASE, false);
+    bar->Enable(ID_SAVE_DATABASE, port_.Unsaved());
     bar->Enable(ID_RECONCILE, false);
     SetMenuBar(bar);
 }
 
-bool myFrame::IsFormOpen() {
-    if (!currentForm_) return false;
+bool myFrame::RefuseIfFormOpen() {
+    if (!IsFormOpen()) return false;
     wxMessageBox("Please close other dialogues first.", "Unable to Handle Request",
                  wxOK | wxICON_INFORMATION, this);
     return true;
 }
 
-myDisplay* myFrame::DisplayOfKind(int kind) const {
-    return kind >= 1 && kind <= 6 ? displays_[static_cast<std::size_t>(kind)] : nullptr;
+myModelessDialog* myFrame::OpenForm(Forms::Target target, RecordNode* record) {
+    if (RefuseIfFormOpen()) return nullptr;
+    auto* dialog = new myModelessDialog(this);
+    currentForm_ = dialog;
+    BuildForm(*dialog, target, record);
+    return dialog;
 }
 
-myDisplay* myFrame::EnsureDisplay(int kind) {
-    myDisplay*& display = displays_[static_cast<std::size_t>(kind)];
-    if (!display) {
-        display = new myDisplay(viewPanel_, ID_DISPLAY, books_.data);
-        display->SetListKind(kind);
-    }
-    return display;
+void myFrame::SetCurrentForm(myModelessDialog* form) {
+    currentForm_ = form;
+}
+
+myDisplay* myFrame::CurrentDisplay() const {
+    return currentView_ ? currentView_->Display() : nullptr;
+}
+
+myDisplay* myFrame::DisplayOfKind(ViewKind kind) const {
+    const auto found = views_.find(kind);
+    return found != views_.end() && found->second ? found->second->Display() : nullptr;
+}
+
+myView* myFrame::EnsureView(ViewKind kind) {
+    std::unique_ptr<myView>& view = views_[kind];
+    if (!view) view = MakeView(*this, kind);
+    return view.get();
 }
 
 void myFrame::MarkUnsaved() {
@@ -138,14 +146,6 @@ void myFrame::MarkUnsaved() {
 bool myFrame::SaveEnabled() const {
     const wxMenuBar* bar = GetMenuBar();
     return bar && bar->IsEnabled(ID_SAVE_DATABASE);
-}
-
-void myFrame::DoSave() {
-    Frame::DoSave(*this);
-}
-
-void myFrame::DoExit() {
-    Frame::DoExit(*this);
 }
 
 void myFrame::ShowStatus(std::string_view text) {
@@ -169,51 +169,44 @@ void myFrame::SelectAccount(RecordNode* account) {
     currentAccount_ = account;
     if (wxMenuBar* bar = GetMenuBar())
         bar->Enable(ID_RECONCILE, account && account->image.account.CanReconcile);
-    ShowView(VIEW_TRANSACTIONS, account);
+    ShowView(ViewKind::Transactions, account);
     RefreshView();
 }
 
-void myFrame::ShowView(int kind, RecordNode* account) {
-    if (viewKind_ != VIEW_ACCOUNT_LIST_ONLY) HideViews();
+void myFrame::ShowView(ViewKind kind, RecordNode* account) {
+    if (viewKind_ != ViewKind::AccountListOnly) HideViews();
     viewKind_ = kind;
-    if (kind >= VIEW_TRANSACTIONS && kind <= VIEW_VAT_RATES) {
-        myDisplay* display = EnsureDisplay(kind);
-        if (kind == VIEW_ACCOUNTS || kind == VIEW_CATEGORIES || kind == VIEW_PAYEES ||
-            kind == VIEW_VAT_RATES) {
-            const long selected =
-                accountList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-            if (selected >= 0) accountList_->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
-        }
-        if (kind != VIEW_TRANSACTIONS) DisplayFilter.enabled = 0;
-        currentDisplay_ = display;
-        display->SetAccount(kind == VIEW_TRANSACTIONS ? account : nullptr);
+    if (kind == ViewKind::AccountListOnly) return;
+    myView* view = EnsureView(kind);
+    if (view && !view->KeepsAccountSelection()) {
+        const long selected = accountList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        if (selected >= 0) accountList_->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
     }
-    if (kind == VIEW_RECONCILIATION) DisplayFilter.enabled = 0;
+    if (kind != ViewKind::Transactions) filter_.enabled = 0;
+    currentView_ = view;
+    if (view) view->Show(account);
 }
 
 void myFrame::HideViews() {
-    if (currentDisplay_) currentDisplay_->Hide();
+    if (currentView_) currentView_->Hide();
     accountList_->Hide();
     viewPanel_->Hide();
     entryPanel_->Hide();
-    viewKind_ = VIEW_ACCOUNT_LIST_ONLY;
-    currentDisplay_ = nullptr;
+    viewKind_ = ViewKind::AccountListOnly;
+    currentView_ = nullptr;
     LayoutFrame();
 }
 
 void myFrame::RefreshView() {
-    if (currentDisplay_) currentDisplay_->ReloadPage(false);
-    if (viewKind_ == VIEW_TRANSACTIONS) {
-        entryPanel_->Reset();
-        entryPanel_->Show();
-    }
+    if (currentView_) currentView_->Reload();
     LayoutFrame();
 }
 
 void myFrame::RefreshAccountList(bool showStartAccount) {
+    refillingAccounts_ = true;
     Freeze();
     accountList_->DeleteAllItems();
-    if (Ledger::EnsureDefaultAccounts(books_.data)) port_.MarkUnsaved();
+    Ledger::EnsureDefaultAccounts(books_);
     long index = 0;
     for (RecordNode* node = books_.data.accounts.First(); node; node = RecordList::Next(node)) {
         if (node->image.type() != REC_ACCOUNT) continue;
@@ -222,6 +215,7 @@ void myFrame::RefreshAccountList(bool showStartAccount) {
         accountList_->SetItemPtrData(item, reinterpret_cast<wxUIntPtr>(node));
     }
     accountList_->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    refillingAccounts_ = false;
     const std::string wanted(FieldText(books_.data.options.AccountEntry));
     const long start = wanted.empty() ? -1 : accountList_->FindItem(-1, ToWx(wanted));
     if (start >= 0 && showStartAccount) {
@@ -236,9 +230,15 @@ void myFrame::RefreshAccountList(bool showStartAccount) {
     LayoutFrame();
 }
 
-void myFrame::AfterBulkChange() {
-    RefreshAccountList();
-    if (viewKind_ >= VIEW_ACCOUNTS && viewKind_ <= VIEW_VAT_RATES) RefreshView();
+void myFrame::OnBooksChanged(const Change& change) {
+    if (change.Everything()) {
+        // An import, restore or archive: the start account is shown afresh, or the list shown
+        // is reloaded.
+        RefreshAccountList();
+        if (viewKind_ >= ViewKind::Accounts && viewKind_ <= ViewKind::VatRates) RefreshView();
+        return;
+    }
+    if (change.recordType == REC_ACCOUNT && !refillingAccounts_) RefreshAccountList(false);
 }
 
 void myFrame::LayoutFrame() {
@@ -250,32 +250,14 @@ void myFrame::LayoutFrame() {
     const wxSize client = GetClientSize();
     const int w = client.GetWidth();
     const int h = client.GetHeight();
-    const int list = accountList_->GetColumnWidth(0) + 5;
-    switch (viewKind_) {
-    case VIEW_ACCOUNT_LIST_ONLY:
+    accountList_->Show();
+    if (viewKind_ == ViewKind::AccountListOnly) {
         accountList_->SetSize(0, 0, w, h);
-        accountList_->Show();
-        break;
-    case VIEW_RECONCILIATION:
-        accountList_->SetSize(0, 0, list, h);
-        accountList_->Show();
-        break;
-    case VIEW_TRANSACTIONS: {
-        const int entry = entryPanel_->NaturalHeight();
-        accountList_->SetSize(0, 0, list, h);
-        accountList_->Show();
-        viewPanel_->SetSize(list, 0, w - list, h - entry);
-        if (currentDisplay_) currentDisplay_->SizeTo(w - list, h - entry);
-        entryPanel_->Place(list, h - entry, w - list, entry);
-        break;
+        return;
     }
-    default:
-        accountList_->SetSize(0, 0, list, h);
-        accountList_->Show();
-        viewPanel_->SetSize(list, 0, w - list, h);
-        if (currentDisplay_) currentDisplay_->SizeTo(w - list, h);
-        break;
-    }
+    const int list = accountList_->GetColumnWidth(0) + 5;
+    accountList_->SetSize(0, 0, list, h);
+    if (currentView_) currentView_->Layout(wxRect(list, 0, w - list, h));
 }
 
 void myFrame::OnAccountSelected(wxListEvent& event) {
@@ -283,7 +265,7 @@ void myFrame::OnAccountSelected(wxListEvent& event) {
     auto* account = reinterpret_cast<RecordNode*>(event.GetData());
     if (!account)
         account = reinterpret_cast<RecordNode*>(accountList_->GetItemData(event.GetIndex()));
-    if (account == currentAccount_ && viewKind_ == VIEW_TRANSACTIONS &&
+    if (account == currentAccount_ && viewKind_ == ViewKind::Transactions &&
         event.GetEventType() == wxEVT_LIST_ITEM_SELECTED)
         return; // already shown (the start-up account)
     SelectAccount(account);
@@ -293,43 +275,36 @@ void myFrame::OnClose(wxCloseEvent& event) {
     Frame::OnClose(*this, event);
 }
 
-void myFrame::OnSize(wxSizeEvent& /*event*/) {
-    LayoutFrame();
-}
-
 void myFrame::OnIdle(wxIdleEvent& event) {
-    if (currentForm_ && !currentForm_->IsShown()) {
-        currentForm_->Destroy();
+    if (myModelessDialog* form = currentForm_.get(); form && !form->IsShown()) {
         currentForm_ = nullptr;
+        form->Destroy();
     }
     event.Skip();
 }
 
-void myFrame::OnMenu(wxCommandEvent& event) {
-    const int id = event.GetId();
-    switch (id) {
-    case ID_SAVE_DATABASE:
+void myFrame::OnCommand(wxCommandEvent& event) {
+    const CommandEntry* command = FindCommand(event.GetId());
+    if (!command) return;
+    switch (command->route) {
+    case Route::Save:
         Frame::DoSave(*this);
         break;
-    case ID_EXIT:
+    case Route::Exit:
         Frame::DoExit(*this);
         break;
-    case ID_LIST_ACCOUNTS:
-    case ID_LIST_CATEGORIES:
-    case ID_LIST_PAYEES:
-    case ID_LIST_REGULAR_TX:
-    case ID_LIST_VAT_RATES:
-        Frame::ShowList(*this, VIEW_ACCOUNTS + (id - ID_LIST_ACCOUNTS));
+    case Route::ShowList:
+        Frame::ShowList(*this, command->view);
         break;
-    case ID_RECONCILE:
+    case Route::Reconcile:
         Frame::StartReconcile(*this);
         break;
-    default:
-        Frame::OpenForm(*this, id);
+    case Route::OpenForm:
+        if (command->trace) kem_app_trace(4, command->trace);
+        OpenForm(Forms::FormOfKind(command->formKind));
+        break;
+    case Route::RowCommand:
+        Display::OnCommand(*this, event);
         break;
     }
-}
-
-void myFrame::OnDisplayCommand(wxCommandEvent& event) {
-    Display::OnCommand(*this, event);
 }

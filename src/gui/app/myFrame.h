@@ -1,24 +1,32 @@
 // The main window: the account list on the left, one view on the right, the status bar and the
-// menus. It routes commands; the work of each command is a function of its own (FrameCommands).
+// menus. It routes the commands of the command table; the work of each command is a function of
+// its own (FrameCommands, DisplayCommands), and the views keep themselves current from the
+// books' change announcements.
 #pragma once
 
+#include "gui/app/MenuIds.h"
+
 #include "core/database/books.h"
+#include "core/ledger/display_rows.h"
+#include "core/ledger/form_records.h"
 #include "core/model/record_list.h"
 #include "gui/views/myEntryGrid.h"
 
-#include <wx/dataview.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
-#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string_view>
 
-class wxDialog;
 class wxListCtrl;
 class wxListEvent;
 class wxPanel;
 class myDisplay;
 class myEntryPanel;
+class myModelessDialog;
+class myView;
 class WxPort;
 
 class myFrame : public wxFrame, public EntryGridHost {
@@ -29,33 +37,39 @@ public:
     Books& GetBooks() { return books_; }
     WxPort& Port() { return port_; }
 
-    // The one form slot. A form that is no longer shown is destroyed at the next idle pass.
-    bool IsFormOpen();
-    void SetCurrentForm(wxDialog* form) { currentForm_ = form; }
-    wxDialog* CurrentForm() const { return currentForm_; }
+    // The one form: whether one is open (it is destroyed at the next idle pass once hidden).
+    bool IsFormOpen() const { return currentForm_.get() != nullptr; }
+    // The busy check of every command that opens a form or switches a view: with a form open it
+    // says "Please close other dialogues first." and answers true (the command does nothing).
+    bool RefuseIfFormOpen();
+    // The busy check, then a new form dialog in the form slot built for the target (a record
+    // form on record, or null for a new one). Null when refused; an unshown dialog (no builder
+    // for the target) goes at the next idle pass.
+    myModelessDialog* OpenForm(Forms::Target target, RecordNode* record = nullptr);
+    myModelessDialog* CurrentForm() const { return currentForm_.get(); }
+    void SetCurrentForm(myModelessDialog* form);
 
-    myDisplay* CurrentDisplay() const { return currentDisplay_; }
-    int CurrentViewKind() const { return viewKind_; }
+    myDisplay* CurrentDisplay() const;
+    ViewKind CurrentViewKind() const { return viewKind_; }
     RecordNode* CurrentAccount() const { return currentAccount_; }
-    // The display of a list kind 1 to 6, null until it was first shown.
-    myDisplay* DisplayOfKind(int kind) const;
+    // The display of a view, null until the view was first shown.
+    myDisplay* DisplayOfKind(ViewKind kind) const;
     wxListCtrl* AccountList() const { return accountList_; }
+    wxPanel* ViewPanel() const { return viewPanel_; }
     myEntryPanel* EntryPanel() const { return entryPanel_; }
+    // The transaction filter of the account view: set by the filter form, off in other views.
+    DisplayFilterSettings& Filter() { return filter_; }
 
     void MarkUnsaved();
     bool SaveEnabled() const;
-    void DoSave();
-    void DoExit();
 
-    void ShowView(int kind, RecordNode* account);
+    void ShowView(ViewKind kind, RecordNode* account);
     void HideViews();
     void RefreshView();
     // Refills the account list; showStartAccount selects and shows the settings' start account
     // (start-up, import, restore), while a change made in the accounts list keeps that list shown.
     void RefreshAccountList(bool showStartAccount = true);
     void LayoutFrame();
-    // An import, restore or archive changed the lists as a whole.
-    void AfterBulkChange();
     // Selecting an account in the list (or as the start-up account).
     void SelectAccount(RecordNode* account);
 
@@ -70,27 +84,27 @@ public:
 
 private:
     void BuildMenus();
-    myDisplay* EnsureDisplay(int kind);
+    myView* EnsureView(ViewKind kind);
+    void OnBooksChanged(const Change& change);
 
     void OnAccountSelected(wxListEvent& event);
     void OnClose(wxCloseEvent& event);
-    void OnSize(wxSizeEvent& event);
     void OnIdle(wxIdleEvent& event);
-    void OnMenu(wxCommandEvent& event);
-    void OnDisplayCommand(wxCommandEvent& event);
+    void OnCommand(wxCommandEvent& event);
 
     Books& books_;
     WxPort& port_;
     wxListCtrl* accountList_ = nullptr;
     wxPanel* viewPanel_ = nullptr;
     myEntryPanel* entryPanel_ = nullptr;
-    std::array<myDisplay*, 7> displays_{};
-    int viewKind_ = 0;
-    myDisplay* currentDisplay_ = nullptr;
-    wxDialog* currentForm_ = nullptr;
+    std::map<ViewKind, std::unique_ptr<myView>> views_;
+    ViewKind viewKind_ = ViewKind::AccountListOnly;
+    myView* currentView_ = nullptr;
+    wxWeakRef<myModelessDialog> currentForm_;
     RecordNode* currentAccount_ = nullptr;
+    DisplayFilterSettings filter_;
     bool layoutReady_ = false;
-    bool selectingAccount_ = false; // RefreshAccountList shows the account itself
-
-    wxDECLARE_EVENT_TABLE();
+    bool selectingAccount_ = false;   // RefreshAccountList shows the account itself
+    bool refillingAccounts_ = false;  // the account list is being refilled
+    ChangeChannel::Subscription changes_;
 };

@@ -4,44 +4,66 @@
 #include "gui/forms/myModelessDialog.h"
 
 #include "gui/app/myFrame.h"
+#include "gui/views/DisplayCommands.h"
 
 #include "core/ledger/form_records.h"
 #include "core/runtime/trace.h"
 
-// Slots: 0 account, 1 name, 2 comment, 3 type, 4 can reconcile, 5 VAT, 6 exclude, 7 debit
-// title, 8 credit title.
+bool RecordForm::Commit() {
+    switch (Forms::CommitActionOf(kind_)) {
+    case Forms::Action::Delete:
+        return Display::DoGridDelete(Frame(), record_);
+    case Forms::Action::Merge: {
+        // No other record chosen, or the core refusing: nothing happens and the form closes.
+        wxChoice* choice = MergeChoice();
+        if (!choice) return true;
+        RecordNode* other = Forms::MergeOther(TheBooks().data, record_, ChoiceText(choice));
+        Display::DoGridMerge(Frame(), record_, other);
+        return true;
+    }
+    case Forms::Action::AccountRecord:
+    case Forms::Action::CategoryRecord:
+    case Forms::Action::PayeeRecord:
+    case Forms::Action::VatRateRecord:
+        return CommitFields();
+    default:
+        return true;
+    }
+}
+
 void DoAccountForm(myModelessDialog& dialog, RecordNode* account, int32_t kind) {
     kem_app_trace(2, "DoAccountForm");
-    dialog.SetTitle(Forms::Caption(Forms::Family::Account, kind));
-    const Forms::AccountFields f = Forms::AccountFieldsOf(account);
-    const DataSet& data = dialog.Frame().GetBooks().data;
-    dialog.AddControl(account);
-
-    FormGrid grid(dialog);
-    grid.AddText("Name : ", f.name, Forms::kNameLimit);
-    grid.AddText("Comment : ", f.comment, Forms::kCommentLimit);
-    grid.AddChoice("Account Type : ", data.accountTypes, f.accountType);
-    grid.AddLabelledCheck("Can Reconcile : ", f.canReconcile);
-    grid.AddLabelledCheck("VAT Is Applicable : ", f.vatIsApplicable);
-    grid.AddLabelledCheck("Exclude from Reports : ", f.excludeFromReports);
-    grid.AddText("Debit Title : ", f.debitTitle, Forms::kTitleLimit);
-    grid.AddText("Credit Title : ", f.creditTitle, Forms::kTitleLimit);
-    grid.EnableInputs(Forms::AccountInputsEnabled(kind));
-    grid.Finish();
-
+    dialog.Emplace<AccountForm>(account, kind);
     dialog.AddButtonRow(true);
     dialog.ShowForm(kind);
 }
 
-void CommitAccountForm(myModelessDialog& dialog) {
+AccountForm::AccountForm(myModelessDialog& dialog, RecordNode* account, int32_t kind)
+    : RecordForm(dialog, account, kind) {
+    dialog.SetTitle(Forms::Caption(Forms::Family::Account, kind));
+    const Forms::AccountFields f = Forms::AccountFieldsOf(account);
+    FormGrid grid(*this);
+    name = grid.AddText("Name : ", f.name, Forms::kNameLimit);
+    comment = grid.AddText("Comment : ", f.comment, Forms::kCommentLimit);
+    type = grid.AddChoice("Account Type : ", TheBooks().data.accountTypes, f.accountType);
+    canReconcile = grid.AddLabelledCheck("Can Reconcile : ", f.canReconcile);
+    vatApplies = grid.AddLabelledCheck("VAT Is Applicable : ", f.vatIsApplicable);
+    exclude = grid.AddLabelledCheck("Exclude from Reports : ", f.excludeFromReports);
+    debitTitle = grid.AddText("Debit Title : ", f.debitTitle, Forms::kTitleLimit);
+    creditTitle = grid.AddText("Credit Title : ", f.creditTitle, Forms::kTitleLimit);
+    grid.EnableInputs(Forms::AccountInputsEnabled(kind));
+    grid.Finish();
+}
+
+bool AccountForm::CommitFields() {
     Forms::AccountFields f;
-    f.name = FormText(dialog.Control<wxTextCtrl>(1)->GetValue());
-    f.comment = FormText(dialog.Control<wxTextCtrl>(2)->GetValue());
-    f.accountType = dialog.Control<wxChoice>(3)->GetSelection();
-    f.canReconcile = dialog.Control<wxCheckBox>(4)->GetValue();
-    f.vatIsApplicable = dialog.Control<wxCheckBox>(5)->GetValue();
-    f.excludeFromReports = dialog.Control<wxCheckBox>(6)->GetValue();
-    f.debitTitle = FormText(dialog.Control<wxTextCtrl>(7)->GetValue());
-    f.creditTitle = FormText(dialog.Control<wxTextCtrl>(8)->GetValue());
-    CommitRecordImage(dialog, Forms::AccountImage(f, dialog.ShownRecord()));
+    f.name = FormText(name->GetValue());
+    f.comment = FormText(comment->GetValue());
+    f.accountType = type->GetSelection();
+    f.canReconcile = canReconcile->GetValue();
+    f.vatIsApplicable = vatApplies->GetValue();
+    f.excludeFromReports = exclude->GetValue();
+    f.debitTitle = FormText(debitTitle->GetValue());
+    f.creditTitle = FormText(creditTitle->GetValue());
+    return CommitRecordImage(Frame(), kind_, Forms::AccountImage(f, record_), record_);
 }

@@ -1,11 +1,11 @@
-// Handing a record form's image on: new kinds add it, the others replace the shown record.
+// Handing a record form's image on: the kinds that make a record add it, the others replace the
+// shown record. False when the core refused the change.
 #pragma once
 
+#include <cstdint>
+
 union RecordImage;
-class myModelessDialog;
-
-void CommitRecordImage(myModelessDialog& dialog, const RecordImage& image);
-
+struct RecordNode;
 class myFrame;
-// Books without VAT rates get the built-in ones, and the VAT-rate list shown shows them.
-void EnsureVatRatesShown(myFrame& frame);
+
+bool CommitRecordImage(myFrame& frame, int32_t kind, const RecordImage& image, RecordNode* shown);

@@ -1,5 +1,5 @@
-// Building and reading the two-column grid of labels and inputs of a form. Every input is put
-// into the form's next slot as it is added.
+// Building the two-column grid of labels and inputs of a form. Every input joins the form's
+// inputs as it is added.
 #pragma once
 
 #include <wx/checkbox.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class myForm;
 class myModelessDialog;
 
 // Text taken from a control, as the books store it: single-byte ASCII, every other character
@@ -22,7 +23,11 @@ std::string ChoiceText(const wxChoice* choice);
 
 class FormGrid {
 public:
-    explicit FormGrid(myModelessDialog& dialog);
+    // columns: a label and an input (2), or a label and two inputs (3).
+    explicit FormGrid(myForm& form, int columns = 2);
+
+    // Any input, after its label (none for null).
+    void Add(const char* label, wxWindow* input, int proportion = 1, int flags = wxEXPAND);
 
     wxTextCtrl* AddText(const char* label, const std::string& value, int maxLength);
     // selection -1 leaves the choice without a selection.
@@ -39,8 +44,9 @@ public:
 
 private:
     void AddLabel(const char* label);
-    // Into the grid's next cell, the inputs EnableInputs reaches and the form's next slot.
+    // Into the grid's next cell, the inputs EnableInputs reaches and the form's inputs.
     void Place(wxWindow* input, int proportion, int flags);
+    myForm& form_;
     myModelessDialog& dialog_;
     wxFlexGridSizer* grid_;
     std::vector<wxWindow*> inputs_;

@@ -3,8 +3,6 @@
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/validate.h>
 
@@ -47,10 +45,6 @@ wxTextCtrl* Text(wxWindow& parent, const std::string& value, int maxLength,
     text->SetMinSize(
         wxSize(text->GetTextExtent(wxString('W', static_cast<size_t>(maxLength))).x * 3 / 4 + 16, -1));
     return text;
-}
-
-void Label(wxWindow& parent, wxFlexGridSizer& grid, const char* label) {
-    grid.Add(new wxStaticText(&parent, wxID_ANY, label), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
 }
 
 } // namespace FormInputs

@@ -10,7 +10,6 @@
 
 class wxChoice;
 class wxDatePickerCtrl;
-class wxFlexGridSizer;
 class wxTextCtrl;
 class wxValidator;
 class wxWindow;
@@ -23,10 +22,9 @@ wxDatePickerCtrl* DatePicker(wxWindow& parent, kem_day_t day);
 kem_day_t DayOf(const wxDatePickerCtrl& picker);
 // A choice over texts with the entry at selection chosen (-1: none).
 wxChoice* Choice(wxWindow& parent, const std::vector<std::string>& texts, int selection);
-// A text field of at most maxLength characters, optionally with a validator.
+// A text field of at most maxLength characters, wide enough for them, optionally with a
+// validator.
 wxTextCtrl* Text(wxWindow& parent, const std::string& value, int maxLength,
                  const wxValidator* validator = nullptr);
-// A right-aligned label cell.
-void Label(wxWindow& parent, wxFlexGridSizer& grid, const char* label);
 
 } // namespace FormInputs

@@ -1,63 +1,64 @@
 #include "gui/forms/RegularTxForm.h"
 
+#include "gui/forms/FormCommit.h"
 #include "gui/forms/FormGrid.h"
 #include "gui/forms/FormInputs.h"
+#include "gui/forms/myModelessDialog.h"
+
+#include "gui/app/myFrame.h"
+#include "gui/views/DisplayCommands.h"
 
 #include "core/ledger/form_records.h"
 #include "core/runtime/trace.h"
 
-#include <wx/choice.h>
 #include <wx/datectrl.h>
-#include <wx/sizer.h>
-#include <wx/textctrl.h>
-
-using namespace FormInputs;
 
 namespace {
 
 constexpr int kAmountLimit = 20;
 
+// The last entry equal to the stored name ignoring case, as a choice is selected by name.
+int ByName(const std::vector<std::string>& choices, const std::string& name) {
+    return Forms::IndexIgnoringCase(choices, name, true);
+}
+
 } // namespace
 
-RegularTxForm::RegularTxForm(wxWindow& dialog, wxSizer& mainSizer, const DataSet& data,
-                             RecordNode* shown, int32_t kind, const wxValidator& amountValidator) {
+void DoRegularTxForm(myModelessDialog& dialog, RecordNode* record, int32_t kind) {
     kem_app_trace(2, "DoRegularTxForm");
-    const Forms::RegularFields f = Forms::RegularFieldsOf(data, shown);
-    auto last = [](const std::vector<std::string>& choices, const std::string& name) {
-        return Forms::IndexIgnoringCase(choices, name, true);
-    };
+    dialog.Emplace<RegularTxForm>(record, kind);
+    dialog.AddButtonRow(true);
+    dialog.ShowForm(kind);
+}
+
+RegularTxForm::RegularTxForm(myModelessDialog& dialog, RecordNode* record, int32_t kind)
+    : myForm(dialog), record_(record), kind_(kind) {
+    dialog.SetTitle(Forms::RegularCaption(kind));
+    const DataSet& data = TheBooks().data;
+    const Forms::RegularFields f = Forms::RegularFieldsOf(data, record);
     const std::vector<std::string> accounts = Forms::LiveNames(data.accounts);
     const std::vector<std::string> payees = Forms::LiveNames(data.payees);
     const std::vector<std::string> categories = Forms::RegularCategoryChoices(data, f.amountType);
-    const std::vector<std::string> sides = Forms::RegularSideChoices(data, f.account);
     const std::vector<std::string> rates = Forms::VatRateChoices(data);
 
-    auto* grid = new wxFlexGridSizer(2, 8, 12);
-    grid->AddGrowableCol(1, 1);
-    auto row = [&](const char* label, wxWindow* input) {
-        Label(dialog, *grid, label);
-        grid->Add(input, 1, wxEXPAND);
-    };
-    row("Last Executed Date : ", date = DatePicker(dialog, f.lastExecuted));
-    row("Frequency : ", frequency = Choice(dialog, data.frequencies, f.frequency));
-    row("Account : ", account = Choice(dialog, accounts, last(accounts, f.account)));
-    row("To/From : ", payee = Choice(dialog, payees, last(payees, f.payee)));
-    row("Category : ", category = Choice(dialog, categories, last(categories, f.category)));
-    row("Comment : ", comment = Text(dialog, f.comment, Forms::kCommentLimit));
-    mainSizer.Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
+    FormGrid grid(*this);
+    date = FormInputs::DatePicker(dialog, f.lastExecuted);
+    grid.Add("Last Executed Date : ", date);
+    frequency = grid.AddChoice("Frequency : ", data.frequencies, f.frequency);
+    account = grid.AddChoice("Account : ", accounts, ByName(accounts, f.account));
+    payee = grid.AddChoice("To/From : ", payees, ByName(payees, f.payee));
+    category = grid.AddChoice("Category : ", categories, ByName(categories, f.category));
+    comment = grid.AddText("Comment : ", f.comment, Forms::kCommentLimit);
+    grid.Finish();
 
-    auto* amounts = new wxFlexGridSizer(3, 8, 12);
-    amounts->AddGrowableCol(1, 1);
-    Label(dialog, *amounts, "Debit or Credit : ");
-    side = Choice(dialog, sides, f.amountType);
-    amounts->Add(side, 1, wxEXPAND);
-    gross = Text(dialog, f.gross, kAmountLimit, &amountValidator);
-    amounts->Add(gross, 0, wxEXPAND);
-    Label(dialog, *amounts, "VAT Rate : ");
-    vatRate = Choice(dialog, rates, Forms::IndexIgnoringCase(rates, f.vatRate));
-    amounts->Add(vatRate, 1, wxEXPAND);
-    amounts->AddSpacer(0);
-    mainSizer.Add(amounts, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
+    FormGrid amounts(*this, 3);
+    side = FormInputs::Choice(dialog, Forms::RegularSideChoices(data, f.account), f.amountType);
+    amounts.Add("Debit or Credit : ", side);
+    gross = FormInputs::Text(dialog, f.gross, kAmountLimit, &dialog.AmountValidator());
+    amounts.Add(nullptr, gross);
+    vatRate = FormInputs::Choice(dialog, rates, Forms::IndexIgnoringCase(rates, f.vatRate));
+    amounts.Add("VAT Rate : ", vatRate);
+    amounts.Finish();
 
     using Forms::RegularInput;
     const std::pair<wxWindow*, RegularInput> inputs[] = {
@@ -72,7 +73,7 @@ RegularTxForm::RegularTxForm(wxWindow& dialog, wxSizer& mainSizer, const DataSet
 
 Forms::RegularFields RegularTxForm::Fields() const {
     Forms::RegularFields f;
-    f.lastExecuted = DayOf(*date);
+    f.lastExecuted = FormInputs::DayOf(*date);
     f.frequency = frequency->GetSelection();
     f.account = ChoiceText(account);
     f.payee = ChoiceText(payee);
@@ -82,4 +83,11 @@ Forms::RegularFields RegularTxForm::Fields() const {
     f.gross = FormText(gross->GetValue());
     f.vatRate = ChoiceText(vatRate);
     return f;
+}
+
+bool RegularTxForm::Commit() {
+    if (kind_ == Forms::KIND_DELETE) return Display::DoGridDelete(Frame(), record_);
+    const RecordImage image = Forms::RegularFormImage(Fields());
+    // Remember adds a regular transaction; the transaction it was made from stays as it is.
+    return CommitRecordImage(Frame(), kind_, image, record_);
 }

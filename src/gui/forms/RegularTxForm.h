@@ -1,6 +1,8 @@
 // The regular-transaction form: change or delete a regular transaction, or remember a
-// transaction as a new one. Its controls are typed members.
+// transaction as a new one.
 #pragma once
+
+#include "gui/forms/myForm.h"
 
 #include "core/ledger/transaction_forms.h"
 
@@ -8,21 +10,21 @@
 
 class wxChoice;
 class wxDatePickerCtrl;
-class wxSizer;
 class wxTextCtrl;
-class wxValidator;
-class wxWindow;
-struct DataSet;
-struct RecordNode;
 
-class RegularTxForm {
+void DoRegularTxForm(myModelessDialog& dialog, RecordNode* record, int32_t kind);
+
+class RegularTxForm : public myForm {
 public:
-    // Builds the controls in dialog, under what mainSizer holds: from a regular transaction,
-    // from a transaction to remember, or for a new one (shown null).
-    RegularTxForm(wxWindow& dialog, wxSizer& mainSizer, const DataSet& data, RecordNode* shown,
-                  int32_t kind, const wxValidator& amountValidator);
+    // From a regular transaction (edit, delete), from a transaction (remember), or for a new one
+    // (record null).
+    RegularTxForm(myModelessDialog& dialog, RecordNode* record, int32_t kind);
 
-    // What the controls hold.
+    RecordNode* Record() const override { return record_; }
+    // Edit replaces the regular transaction, remember adds a new one, delete deletes it.
+    bool Commit() override;
+
+    // What the inputs hold.
     Forms::RegularFields Fields() const;
 
     wxDatePickerCtrl* date = nullptr;
@@ -34,4 +36,8 @@ public:
     wxChoice* side = nullptr;
     wxTextCtrl* gross = nullptr;
     wxChoice* vatRate = nullptr;
+
+private:
+    RecordNode* record_;
+    int32_t kind_;
 };

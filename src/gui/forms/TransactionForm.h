@@ -1,6 +1,8 @@
-// The transaction form: change, delete or move a transaction to another account. Its controls
-// are typed members; the VAT-rate and category choices react to a pick.
+// The transaction form: change, delete or move a transaction to another account. Its VAT-rate
+// and category choices react to a pick (MyVATRateChoice).
 #pragma once
+
+#include "gui/forms/myForm.h"
 
 #include "core/ledger/transaction_forms.h"
 
@@ -9,21 +11,21 @@
 class wxCheckBox;
 class wxChoice;
 class wxDatePickerCtrl;
-class wxSizer;
 class wxTextCtrl;
-class wxValidator;
-class wxWindow;
 class MyVATRateChoice;
-struct DataSet;
-struct RecordNode;
 
-class TransactionForm {
+void DoTransactionForm(myModelessDialog& dialog, RecordNode* transaction, int32_t kind);
+
+class TransactionForm : public myForm {
 public:
-    // Builds the controls in dialog, under what mainSizer holds, for the shown transaction.
-    TransactionForm(wxWindow& dialog, wxSizer& mainSizer, const DataSet& data, RecordNode* shown,
-                    int32_t kind, const wxValidator& amountValidator);
+    TransactionForm(myModelessDialog& dialog, RecordNode* transaction, int32_t kind);
 
-    // What the controls hold.
+    RecordNode* Record() const override { return record_; }
+    // Edit: the transaction as the form holds it (refused without an account, a payee, a
+    // category or a side); delete; move: the same transaction in the chosen account.
+    bool Commit() override;
+
+    // What the inputs hold.
     Forms::TransactionFields Fields() const;
 
     // The choices' handlers: the VAT of the gross amount at the picked rate; whether a picked
@@ -43,5 +45,6 @@ public:
     wxCheckBox* reconciled = nullptr;
 
 private:
-    const DataSet& data_;
+    RecordNode* record_;
+    int32_t kind_;
 };

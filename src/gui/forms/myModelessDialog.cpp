@@ -3,48 +3,36 @@
 #include "gui/app/myFrame.h"
 
 #include "core/model/records.h"
-#include "core/runtime/trace.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 
 #include <limits>
 
-wxBEGIN_EVENT_TABLE(myModelessDialog, wxDialog) EVT_BUTTON(wxID_OK, myModelessDialog::OnFormButton)
-    EVT_BUTTON(wxID_CANCEL, myModelessDialog::OnFormButton)
-        EVT_BUTTON(wxID_CLOSE, myModelessDialog::OnFormButton)
-            EVT_CLOSE(myModelessDialog::OnFormClose) EVT_SHOW(myModelessDialog::OnFormShow)
-                wxEND_EVENT_TABLE()
+myFrame& myForm::Frame() const {
+    return dialog_.Frame();
+}
 
-                    myModelessDialog::myModelessDialog(myFrame* parent)
+Books& myForm::TheBooks() const {
+    return dialog_.Frame().GetBooks();
+}
+
+myModelessDialog::myModelessDialog(myFrame* parent)
     : wxDialog(parent, kWindowId, kProductTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, "dialog"),
       frame_(parent), mainSizer_(new wxBoxSizer(wxVERTICAL)),
       amountValidator_(2, nullptr, wxNUM_VAL_ZERO_AS_BLANK) {
     amountValidator_.SetMin(0.0);
     amountValidator_.SetMax(std::numeric_limits<double>::max());
+    for (const int id : {wxID_OK, wxID_CANCEL, wxID_CLOSE})
+        Bind(wxEVT_BUTTON, &myModelessDialog::OnFormButton, this, id);
+    // The close box works as Cancel: hidden, and destroyed at the next idle pass.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Finish(); });
+    Bind(wxEVT_SHOW, &myModelessDialog::OnFormShow, this);
 }
 
-void myModelessDialog::AddControl(void* record) {
-    if (controlCount_ >= kMaxControls) return;
-    controls_[controlCount_++] = record;
-}
-
-void myModelessDialog::AddControl(wxWindow* input) {
-    if (controlCount_ >= kMaxControls) return;
-    inputs_[controlCount_] = input;
-    controls_[controlCount_++] = input;
-}
-
-wxWindow* myModelessDialog::InputWindow(int index) const {
-    if (index < 0 || index >= controlCount_) return nullptr;
-    return inputs_[index];
-}
-
-void* myModelessDialog::Slot(int index) const {
-    if (index < 0 || index >= controlCount_) return nullptr;
-    return controls_[index];
-}
+// The form's controls are the dialog's children: the form goes first.
+myModelessDialog::~myModelessDialog() = default;
 
 void myModelessDialog::AddButtonRow(bool commitLabel) {
     auto* buttons = new wxStdDialogButtonSizer();
@@ -69,12 +57,14 @@ void myModelessDialog::OnFormShow(wxShowEvent& event) {
     if (finished_ && event.IsShown()) CallAfter([this] { Hide(); });
 }
 
-void myModelessDialog::OnFormButton(wxCommandEvent& event) {
-    if (event.GetId() == wxID_OK) Commit();
-    Finish();
+bool myModelessDialog::Commit() {
+    if (!Validate() || !TransferDataFromWindow()) return false;
+    return !form_ || form_->Commit();
 }
 
-void myModelessDialog::OnFormClose(wxCloseEvent& /*event*/) {
+void myModelessDialog::OnFormButton(wxCommandEvent& event) {
+    if (finished_) return;
+    if (event.GetId() == wxID_OK && !Commit()) return;
     Finish();
 }
 

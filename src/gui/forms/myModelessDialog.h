@@ -1,16 +1,17 @@
-// The one form window every data-entry task shares: a modeless dialog whose builder adds labels
-// and inputs, keeps the shown record and the inputs in numbered slots, and whose Commit runs the
-// one operation its kind selects. At most one exists; the main window destroys it at idle time
-// once it is hidden.
+// The one form window every data-entry task shares: a modeless dialog that owns its form (the
+// controls as typed members and the form's Commit). At most one exists; the main window destroys
+// it at idle time once it is hidden.
 #pragma once
+
+#include "gui/forms/myForm.h"
 
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/valnum.h>
 
-#include <array>
 #include <cstdint>
-#include <type_traits>
+#include <memory>
+#include <utility>
 
 class myFrame;
 struct RecordNode;
@@ -18,27 +19,24 @@ struct RecordNode;
 class myModelessDialog : public wxDialog {
 public:
     static constexpr int kWindowId = 1002;
-    static constexpr int kMaxControls = 11;
 
     explicit myModelessDialog(myFrame* parent);
+    ~myModelessDialog() override;
 
     myFrame& Frame() const { return *frame_; }
     wxBoxSizer* MainSizer() const { return mainSizer_; }
     int32_t FormKind() const { return formKind_; }
 
-    // The slots: a record form puts its record (or null) into slot 0, then its inputs in order.
-    void AddControl(void* record);
-    void AddControl(wxWindow* input);
-    int32_t ControlCount() const { return controlCount_; }
-    void* Slot(int index) const;
-    // An input of the expected class, or the record in its slot; null for anything else.
-    template <typename T> T* Control(int index) const {
-        if constexpr (std::is_base_of_v<wxWindow, T>)
-            return dynamic_cast<T*>(InputWindow(index));
-        else
-            return static_cast<T*>(Slot(index));
+    // Makes the dialog's form; its constructor adds the controls.
+    template <typename F, typename... Args> F& Emplace(Args&&... args) {
+        auto form = std::make_unique<F>(*this, std::forward<Args>(args)...);
+        F& made = *form;
+        form_ = std::move(form);
+        return made;
     }
-    RecordNode* ShownRecord() const { return static_cast<RecordNode*>(Slot(0)); }
+    myForm* Form() const { return form_.get(); }
+    template <typename F> F* FormAs() const { return dynamic_cast<F*>(form_.get()); }
+    RecordNode* ShownRecord() const { return form_ ? form_->Record() : nullptr; }
 
     // Two decimals, no minus sign, zero shown blank; attach to every amount field.
     const wxFloatingPointValidator<double>& AmountValidator() const { return amountValidator_; }
@@ -50,24 +48,18 @@ public:
     // shows it.
     void ShowForm(int32_t kind);
 
-    // Runs the Commit action of the form's kind (the OK button does this, then hides the form).
-    void Commit();
-
 private:
     void OnFormButton(wxCommandEvent& event);
-    void OnFormClose(wxCloseEvent& event);
     void OnFormShow(wxShowEvent& event);
+    // OK: the validators, the transfer from the controls, then the form's Commit; false when
+    // the form stays open.
+    bool Commit();
     void Finish();
-    wxWindow* InputWindow(int index) const;
 
     myFrame* frame_;
     wxBoxSizer* mainSizer_;
     int32_t formKind_ = 0;
     bool finished_ = false;
-    int32_t controlCount_ = 0;
-    std::array<void*, kMaxControls> controls_{};
-    std::array<wxWindow*, kMaxControls> inputs_{};
+    std::unique_ptr<myForm> form_;
     wxFloatingPointValidator<double> amountValidator_;
-
-    wxDECLARE_EVENT_TABLE();
 };

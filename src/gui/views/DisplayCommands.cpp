@@ -1,9 +1,6 @@
 #include "gui/views/DisplayCommands.h"
 
 #include "gui/app/myFrame.h"
-#include "gui/forms/MasterDataForms.h"
-#include "gui/forms/OtherForms.h"
-#include "gui/forms/myModelessDialog.h"
 #include "gui/views/myDisplay.h"
 #include "gui/views/myPopupEventHandler.h"
 
@@ -34,19 +31,18 @@ PopupMenus* MenusOf(myDisplay& display) {
     const char* title = Forms::PopupTitle(list);
     if (!title) return nullptr;
 
-    auto* menu = new wxMenu;
+    // GTK shows a title only when the menu is made with it.
+    auto* menu = new wxMenu(title);
     auto* menus = new PopupMenus(&display);
     menu->SetClientObject(menus);
-    menu->SetEventHandler(&menus->handler);
-    menu->SetTitle(title);
+    menus->handler.Attach(*menu);
     for (const Forms::PopupItem& item : Forms::PopupItems(list)) {
         if (item.separatorBefore) menu->AppendSeparator();
         menu->Append(item.id, item.label, item.help);
     }
     if (const int32_t id = Forms::NewCommandOf(list)) {
-        menus->newOnly = std::make_unique<wxMenu>();
-        menus->newOnly->SetEventHandler(&menus->handler);
-        menus->newOnly->SetTitle(title);
+        menus->newOnly = std::make_unique<wxMenu>(title);
+        menus->handler.Attach(*menus->newOnly);
         menus->newOnly->Append(id, "New");
     }
     display.SetPopupMenu(menu);
@@ -64,80 +60,13 @@ RecordNode* ClickedOf(myFrame& frame, const wxCommandEvent& event) {
     return display ? display->ClickedRecord() : nullptr;
 }
 
-// The busy check, then a dialog in the main window's form slot; null when a form is open.
-myModelessDialog* OpenForm(myFrame& frame) {
-    if (frame.IsFormOpen()) return nullptr;
-    auto* dialog = new myModelessDialog(&frame);
-    frame.SetCurrentForm(dialog);
-    return dialog;
-}
-
-// A target without a builder leaves the dialog unshown; idle time discards it.
-void Build(myModelessDialog& dialog, Forms::Target target, RecordNode* record) {
-    using Forms::Family;
-    switch (target.family) {
-    case Family::Account:
-        DoAccountForm(dialog, record, target.kind);
-        break;
-    case Family::Category:
-        DoCategoryForm(dialog, record, target.kind);
-        break;
-    case Family::Payee:
-        DoPayeeForm(dialog, record, target.kind);
-        break;
-    case Family::VatRate:
-        DoVatRateForm(dialog, record, target.kind);
-        break;
-    case Family::Transaction:
-        DoTransactionForm(dialog, record, target.kind);
-        break;
-    case Family::Regular:
-        DoRegularTxForm(dialog, record, target.kind);
-        break;
-    case Family::Filter:
-        DoFilterForm(dialog);
-        break;
-    case Family::None:
-        break;
-    }
-}
-
 // The form a row command asks for on the clicked record; nothing when it has none.
 void OpenRowForm(myFrame& frame, const wxCommandEvent& event,
                  Forms::Target (*formOf)(const RecordNode*)) {
     RecordNode* record = ClickedOf(frame, event);
     const Forms::Target target = formOf(record);
     if (target.family == Forms::Family::None) return;
-    if (myModelessDialog* dialog = OpenForm(frame)) Build(*dialog, target, record);
-}
-
-// Whether a list shows the record, so that its row can be appended there.
-bool Shows(const myDisplay& display, const RecordNode* node) {
-    const int32_t type = node->image.type();
-    switch (display.GetListKind()) {
-    case LIST_TRANSACTIONS:
-        return type == REC_TRANSACTION && node->image.transaction.account == display.GetAccount();
-    case LIST_ACCOUNTS:
-        return type == REC_ACCOUNT;
-    case LIST_CATEGORIES:
-        return type == REC_CATEGORY;
-    case LIST_PAYEES:
-        return type == REC_PAYEE;
-    case LIST_REGULAR_TX:
-        return type == REC_REGULAR;
-    case LIST_VAT_RATES:
-        return type == REC_VATRATE;
-    default:
-        return false;
-    }
-}
-
-void RefreshAfterChange(myFrame& frame, int32_t type) {
-    if (type == REC_ACCOUNT) frame.RefreshAccountList(false);
-    if (myDisplay* display = frame.CurrentDisplay())
-        display->ReloadPage(true);
-    else
-        frame.RefreshView();
+    frame.OpenForm(target, record);
 }
 
 } // namespace
@@ -186,11 +115,9 @@ void OnCommand(myFrame& frame, wxCommandEvent& event) {
 
 void OnGridNewClick(myFrame& frame, wxCommandEvent& event) {
     kem_app_trace(2, "Display::OnGridNewClick");
-    myModelessDialog* dialog = OpenForm(frame);
-    if (!dialog) return;
     const myDisplay* display = DisplayOf(frame, event);
-    const int32_t list = display ? display->GetListKind() : frame.CurrentViewKind();
-    Build(*dialog, Forms::NewFormOf(list), nullptr);
+    const int32_t list = display ? display->GetListKind() : LIST_NONE;
+    frame.OpenForm(Forms::NewFormOf(list));
 }
 
 void OnGridEditClick(myFrame& frame, wxCommandEvent& event) {
@@ -201,9 +128,7 @@ void OnGridEditClick(myFrame& frame, wxCommandEvent& event) {
 void DoEdit(myFrame& frame, RecordNode* record) {
     kem_app_trace(2, "Display::DoEdit");
     if (!record) return;
-    myModelessDialog* dialog = OpenForm(frame);
-    if (!dialog) return;
-    Build(*dialog, Forms::EditFormOf(record), record);
+    frame.OpenForm(Forms::EditFormOf(record), record);
 }
 
 void OnGridDeleteClick(myFrame& frame, wxCommandEvent& event) {
@@ -228,32 +153,24 @@ void OnGridRememberClick(myFrame& frame, wxCommandEvent& event) {
 
 void OnGridFilterClick(myFrame& frame, wxCommandEvent& /*event*/) {
     kem_app_trace(2, "Display::OnGridFilterClick");
-    if (myModelessDialog* dialog = OpenForm(frame))
-        Build(*dialog, {Forms::Family::Filter, 0}, nullptr);
+    frame.OpenForm(Forms::FormOfKind(Forms::KIND_FILTER));
 }
 
-void DoGridNew(myFrame& frame, const RecordImage& image) {
-    RecordNode* node = Ledger::GridNew(frame.GetBooks(), image);
-    if (!node) return;
-    if (node->image.type() == REC_ACCOUNT) frame.RefreshAccountList(false);
-    myDisplay* display = frame.CurrentDisplay();
-    if (display && Shows(*display, node)) display->AppendRecordRow(node);
+// The windows hear of each change from the books' announcements and refresh themselves.
+bool DoGridNew(myFrame& frame, const RecordImage& image) {
+    return Ledger::GridNew(frame.GetBooks(), image) != nullptr;
 }
 
-void DoGridEdit(myFrame& frame, const RecordImage& image, RecordNode* node) {
-    if (!Ledger::GridEdit(frame.GetBooks(), image, node)) return;
-    RefreshAfterChange(frame, node->image.type());
+bool DoGridEdit(myFrame& frame, const RecordImage& image, RecordNode* node) {
+    return Ledger::GridEdit(frame.GetBooks(), image, node);
 }
 
-void DoGridDelete(myFrame& frame, RecordNode* node) {
-    const int32_t type = node ? node->image.type() : REC_DELETED;
-    if (!Ledger::GridDelete(frame.GetBooks(), node)) return;
-    RefreshAfterChange(frame, type);
+bool DoGridDelete(myFrame& frame, RecordNode* node) {
+    return Ledger::GridDelete(frame.GetBooks(), node);
 }
 
-void DoGridMerge(myFrame& frame, RecordNode* kept, RecordNode* other) {
-    if (!Ledger::GridMerge(frame.GetBooks(), kept, other)) return;
-    if (myDisplay* display = frame.CurrentDisplay()) display->ReloadPage(true);
+bool DoGridMerge(myFrame& frame, RecordNode* kept, RecordNode* other) {
+    return Ledger::GridMerge(frame.GetBooks(), kept, other);
 }
 
 } // namespace Display

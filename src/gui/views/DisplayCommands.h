@@ -33,10 +33,11 @@ void OnGridFilterClick(myFrame& frame, wxCommandEvent& event);
 // Opens the record's edit form (also on double-click).
 void DoEdit(myFrame& frame, RecordNode* record);
 
-// The commit operations: the core's record change, then the display refresh.
-void DoGridNew(myFrame& frame, const RecordImage& image);
-void DoGridEdit(myFrame& frame, const RecordImage& image, RecordNode* node);
-void DoGridDelete(myFrame& frame, RecordNode* node);
-void DoGridMerge(myFrame& frame, RecordNode* kept, RecordNode* other);
+// The commit operations: the core's record change, which the windows hear of and show. False
+// when the core refused it (the status line says why).
+bool DoGridNew(myFrame& frame, const RecordImage& image);
+bool DoGridEdit(myFrame& frame, const RecordImage& image, RecordNode* node);
+bool DoGridDelete(myFrame& frame, RecordNode* node);
+bool DoGridMerge(myFrame& frame, RecordNode* kept, RecordNode* other);
 
 } // namespace Display

@@ -16,9 +16,9 @@
 #include <dlfcn.h>
 #endif
 
-DisplayFilterSettings DisplayFilter;
-
 namespace {
+
+const DisplayFilterSettings kNoFilter;
 
 constexpr int kDisplayTrace = 2;
 // More entries than the trace buffer holds.
@@ -77,10 +77,11 @@ bool IsReconciliation(int kind) {
 
 } // namespace
 
-myDisplay::myDisplay(wxWindow* parent, wxWindowID id, DataSet& data)
+myDisplay::myDisplay(wxWindow* parent, wxWindowID id, Books& books,
+                     const DisplayFilterSettings* filter)
     : wxDataViewCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                      wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES),
-      data_(data) {
+      books_(books), data_(books.data), filter_(filter ? filter : &kNoFilter) {
     weights_.fill(1);
     Hide();
     Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &myDisplay::OnContextMenu, this);
@@ -126,6 +127,10 @@ void myDisplay::SetListKind(int kind) {
         SetColumnWidth(col, GetTextExtent(c.heading).GetWidth() + 24);
     }
     UseFixedRowHeight(*this);
+    // The reconciliation panel decides for its own lists what a change does to them.
+    if (!IsReconciliation(kind))
+        changes_ =
+            books_.changes.Subscribe([this](const Change& change) { OnBooksChanged(change); });
     if (kind == LIST_TRANSACTIONS) {
         const Options& options = data_.options;
         for (std::size_t i = 0; i < columns.size() && i < std::size(options.DisplayColWidths); ++i)
@@ -136,13 +141,21 @@ void myDisplay::SetListKind(int kind) {
 
 bool myDisplay::SetAccount(RecordNode* account) {
     account_ = account;
-    // The amount-type names of the entry grid and the transaction form follow the account.
-    auto& names = data_.amountTypes;
-    names.clear();
-    if (!account) return false;
-    names.emplace_back(FieldText(account->image.account.ColHdgs[0]));
-    names.emplace_back(FieldText(account->image.account.ColHdgs[1]));
-    return true;
+    Ledger::SetAmountTitles(data_, account);
+    return account != nullptr;
+}
+
+void myDisplay::OnBooksChanged(const Change& change) {
+    // A hidden list is reloaded when it is shown; a bulk change is the main window's to show.
+    if (reloading_ || !model_ || !IsShown() || change.Everything()) return;
+    if (change.kind == ChangeKind::Added) {
+        if (ListShows(kind_, account_, *filter_, change.record)) AppendRecordRow(change.record);
+        return;
+    }
+    // The account view also shows its account's titles and columns.
+    const bool ownAccount = kind_ == LIST_TRANSACTIONS && change.record &&
+                            change.record == account_;
+    if (change.Concerns(DisplayRecordType(kind_)) || ownAccount) ReloadPage(true);
 }
 
 unsigned myDisplay::RowCount() const {
@@ -211,19 +224,9 @@ void myDisplay::LoadTransactions() {
     GetColumn(TXCOL_RECONCILED)->SetHidden(!a.CanReconcile);
     GetColumn(TXCOL_VAT)->SetHidden(!a.VatIsApplicable);
     lastAppended_ = nullptr;
-    // The previous rows' storage is filled again; an account's entry count sizes a first load.
+    // The previous rows' storage is filled again.
     std::vector<RecordNode*> rows = model_->TakeRows();
-    rows.clear();
-    if (account_->useCount > 0) rows.reserve(static_cast<std::size_t>(account_->useCount));
-    double balance = 0;
-    for (RecordNode* node = data_.transactions.First(); node; node = RecordList::Next(node)) {
-        if (node->image.type() != REC_TRANSACTION) continue;
-        if (node->image.transaction.account != account_) continue;
-        if (!FilterPasses(DisplayFilter, node)) continue;
-        balance = NextBalance(balance, node);
-        node->image.transaction.runningBalance = balance;
-        rows.push_back(node);
-    }
+    AccountRows(data_, account_, *filter_, rows);
     if (!rows.empty()) lastAppended_ = rows.back();
     // Each row is an append; the trace keeps only its latest entries, so writing one for each of
     // the last rows leaves it as writing one for every row would, at no cost on long lists.
@@ -236,38 +239,26 @@ void myDisplay::LoadTransactions() {
 
 void myDisplay::LoadList(const RecordList& list) {
     const int32_t type = DisplayRecordType(kind_);
-    const kem_day_t today = kem_today();
+    if (kind_ == LIST_ACCOUNTS) Ledger::ApplyStatementRules(books_);
     std::vector<RecordNode*> rows = model_->TakeRows();
     rows.clear();
     for (RecordNode* node = list.First(); node; node = RecordList::Next(node)) {
         if (node->image.type() != type) continue;
-        if (kind_ == LIST_ACCOUNTS) ApplyStatementRule(node, today);
         rows.push_back(node);
     }
     if (rows.capacity() > 2 * rows.size() + 1024) rows.shrink_to_fit();
     model_->SetRows(std::move(rows), sortColumn_, sortAscending_);
 }
 
-std::vector<RecordNode*> myDisplay::ReconciliationRows(int32_t amountType) {
-    std::vector<RecordNode*> rows;
-    for (RecordNode* node = data_.transactions.First(); node; node = RecordList::Next(node)) {
-        const TransactionRecord& t = node->image.transaction;
-        if (node->image.type() != REC_TRANSACTION || t.account != account_) continue;
-        if (t.AmountType != amountType || t.Reconciled || node->mark) continue;
-        node->mark = 1;
-        rows.push_back(node);
-    }
-    return rows;
-}
-
-void myDisplay::LoadReconciliation(int32_t amountType) {
-    Trace(amountType == AMOUNT_DEBIT ? "Display::DoShowPayments" : "Display::DoShowDeposits");
-    for (RecordNode* node : ReconciliationRows(amountType))
+void myDisplay::LoadReconciliation(bool fresh) {
+    Trace(kind_ == LIST_RECON_PAYMENTS ? "Display::DoShowPayments" : "Display::DoShowDeposits");
+    for (RecordNode* node : ReconciliationRows(data_, account_, kind_, fresh))
         model_->AppendRow(node);
 }
 
 void myDisplay::ReloadPage(bool keepPosition) {
     if (!model_) return;
+    reloading_ = true;
     if (!keepPosition) SetClicked({}, -1, nullptr);
     Freeze();
     if (myFrame* frame = Frame()) frame->ShowStatus("Re-Loading Current Page...WAIT");
@@ -302,14 +293,15 @@ void myDisplay::ReloadPage(bool keepPosition) {
     case LIST_RECON_PAYMENTS:
     case LIST_RECON_DEPOSITS:
         if (!keepPosition) model_->DeleteAllRows();
-        LoadReconciliation(kind_ == LIST_RECON_PAYMENTS ? AMOUNT_DEBIT : AMOUNT_CREDIT);
+        LoadReconciliation(!keepPosition);
         break;
     default:
         sortedOnLoad = false;
         break;
     }
     if (!sortedOnLoad && !IsReconciliation(kind_)) ReapplySort();
-    if (!columnsSized_) SizeColumnsToContent();
+    // Widths measured on an empty list would be heading widths for good.
+    if (!columnsSized_ && RowCount() > 0) SizeColumnsToContent();
     if (RowCount() > 0) {
         int target = kind_ == LIST_TRANSACTIONS ? static_cast<int>(RowCount()) - 1 : 0;
         if (clickedRecord_ && clickedRow_ >= 0)
@@ -323,6 +315,7 @@ void myDisplay::ReloadPage(bool keepPosition) {
         parent->Refresh();
     }
     Thaw();
+    reloading_ = false;
 }
 
 void myDisplay::AppendRecordRow(RecordNode* record) {
@@ -335,23 +328,10 @@ void myDisplay::AppendRecordRow(RecordNode* record) {
             record->image.transaction.runningBalance = NextBalance(previous, record);
             lastAppended_ = record;
         }
-        if (kind_ == LIST_ACCOUNTS) ApplyStatementRule(record, kem_today());
         model_->AppendRow(record);
     }
     if (RowCount() > 0) ScrollToRow(static_cast<int>(RowCount()) - 1);
     if (myFrame* frame = Frame()) frame->ShowStatus("");
-}
-
-bool myDisplay::RemoveDeletedRow(int32_t recordType) {
-    Trace("Display::RemoveDeletedRow");
-    if (!model_) return false;
-    for (unsigned row = 0; row < model_->RowCount(); ++row) {
-        if (model_->NodeAtRow(row)->image.type() != recordType) {
-            model_->DeleteRow(row);
-            return true;
-        }
-    }
-    return false;
 }
 
 // The columns start as wide as their heading and the texts of the first rows shown (a sample at
@@ -407,9 +387,11 @@ void myDisplay::FitColumns(int width) {
         width - static_cast<int>(count) - used - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
     const std::vector<int> fitted = FittedWidths(widths, weights, spare);
     if (fitted == widths) return;
+    // Widths fitted around an empty list are not worth keeping for the next start.
+    const bool keep = kind_ == LIST_TRANSACTIONS && columnsSized_;
     for (unsigned i = 0; i < count; ++i) {
         if (fitted[i] != widths[i]) SetColumnWidth(i, fitted[i]);
-        if (kind_ == LIST_TRANSACTIONS && i < 9)
+        if (keep && i < 9)
             data_.options.DisplayColWidths[i] = static_cast<int16_t>(fitted[i]);
     }
 }

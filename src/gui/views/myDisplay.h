@@ -3,6 +3,7 @@
 // and ticks, each row carrying the record node it shows.
 #pragma once
 
+#include "core/database/books.h"
 #include "core/ledger/display_rows.h"
 #include "core/model/record_list.h"
 
@@ -15,12 +16,12 @@ class myDisplayModel;
 class myFrame;
 class wxMenu;
 
-// The transaction filter of the account view; set by the filter form, off for the other views.
-extern DisplayFilterSettings DisplayFilter;
-
 class myDisplay : public wxDataViewCtrl {
 public:
-    myDisplay(wxWindow* parent, wxWindowID id, DataSet& data);
+    // filter: the main window's transaction filter, read by the account view's loads; none for
+    // the other displays.
+    myDisplay(wxWindow* parent, wxWindowID id, Books& books,
+              const DisplayFilterSettings* filter = nullptr);
     ~myDisplay() override;
 
     void SetListKind(int kind);
@@ -42,7 +43,6 @@ public:
     int FindRecordRow(const RecordNode* record) const;
     // The text of a cell as shown (ticks as "1" and "0").
     wxString CellValue(int row, int column) const;
-    bool RemoveDeletedRow(int32_t recordType);
 
     void SetClicked(const wxDataViewItem& item, int row, RecordNode* record);
     RecordNode* ClickedRecord() const { return clickedRecord_; }
@@ -68,10 +68,12 @@ public:
 
 private:
     myFrame* Frame() const;
+    // A shown list keeps itself current: an added record it would show is appended, an edit or
+    // deletion of the records it lists reloads it in place.
+    void OnBooksChanged(const Change& change);
     void LoadTransactions();
     void LoadList(const RecordList& list);
-    void LoadReconciliation(int32_t amountType);
-    std::vector<RecordNode*> ReconciliationRows(int32_t amountType);
+    void LoadReconciliation(bool fresh);
     void ApplySort(int column, bool ascending);
     void ReapplySort();
     void ScrollToRow(int row);
@@ -85,7 +87,11 @@ private:
     void OnColumnHeaderClicked(wxDataViewEvent& event);
     void OnColumnSorted(wxDataViewEvent& event);
 
+    Books& books_;
     DataSet& data_;
+    const DisplayFilterSettings* filter_;
+    ChangeChannel::Subscription changes_;
+    bool reloading_ = false;
     myDisplayModel* model_ = nullptr;
     int kind_ = LIST_NONE;
     RecordNode* account_ = nullptr;

@@ -87,16 +87,6 @@ void myDisplayModel::Rearrange(unsigned column, bool ascending) {
     SortRowsByColumn(data_, kind_, nodes_, order_, static_cast<int>(column), ascending);
 }
 
-void myDisplayModel::SortBy(unsigned column, bool ascending) {
-    Rearrange(column, ascending);
-    Reset(RowCount());
-}
-
-void myDisplayModel::ClearSort() {
-    std::sort(order_.begin(), order_.end());
-    Reset(RowCount());
-}
-
 unsigned myDisplayModel::GetColumnCount() const {
     return static_cast<unsigned>(DisplayColumns(kind_).size());
 }

@@ -39,12 +39,9 @@ public:
     bool Ticked(unsigned row) const;
     void SetTicked(unsigned row, bool on);
 
-    // Rearranges the shown rows by the column's texts, as Compare orders them.
-    void SortBy(unsigned column, bool ascending);
-    // The same without telling the control: the rows keep their number, so the display need
-    // only redraw them.
+    // Rearranges the shown rows by the column's texts, as Compare orders them, without telling
+    // the control: the rows keep their number, so the display need only redraw them.
     void Rearrange(unsigned column, bool ascending);
-    void ClearSort();
 
     unsigned GetColumnCount() const override;
     wxString GetColumnType(unsigned column) const override;

@@ -5,6 +5,7 @@
 #include "gui/views/myDateEditor.h"
 
 #include "core/database/books.h"
+#include "core/ledger/form_records.h"
 #include "core/ledger/status_line.h"
 #include "core/runtime/trace.h"
 
@@ -59,6 +60,8 @@ myEntryGrid::myEntryGrid(wxWindow* parent, EntryGridHost& host)
     Scroll(0, 0);
     SetLabelTextColour(wxColour(255, 0, 0));
 
+    changes_ = host_.EntryBooks().changes.Subscribe(
+        [this](const Change& change) { OnBooksChanged(change); });
     Bind(wxEVT_KEY_DOWN, &myEntryGrid::OnKeyFilter, this);
     Bind(wxEVT_GRID_COL_SIZE, &myEntryGrid::OnSizeChanged, this);
 }
@@ -93,17 +96,43 @@ void myEntryGrid::SetChoiceEditor(int column, std::vector<std::string> names, bo
         editor->StartClean();
         return;
     }
+    if (IsCellEditControlEnabled() && GetGridCursorCol() == column) DisableCellEditControl();
     auto* editor = new myChoiceEditor(std::move(names), freeText);
     editors_[column] = editor;
     SetCellEditor(0, column, editor);
+}
+
+void myEntryGrid::UpdateChoiceEditor(int column, std::vector<std::string> names, bool freeText) {
+    myChoiceEditor* editor = editors_[column];
+    if (!editor) return;
+    const std::vector<std::string>& old = editor->Names();
+    if (old == names) return;
+    if (names.size() == old.size() + 1) {
+        const auto at = std::mismatch(old.begin(), old.end(), names.begin()).second;
+        if (std::equal(at + 1, names.end(), old.begin() + (at - names.begin()))) {
+            editor->InsertName(static_cast<int>(at - names.begin()), *at);
+            return;
+        }
+    }
+    SetChoiceEditor(column, std::move(names), freeText);
+}
+
+void myEntryGrid::OnBooksChanged(const Change& change) {
+    const DataSet& data = host_.EntryBooks().data;
+    if (change.Concerns(REC_PAYEE)) UpdateChoiceEditor(COL_PAYEE, PayeeNames(data), true);
+    if (change.Concerns(REC_CATEGORY))
+        UpdateChoiceEditor(COL_CATEGORY, CategoryNames(data), false);
+    if (change.Concerns(REC_VATRATE)) UpdateChoiceEditor(COL_VAT_RATE, VatRateNames(data), false);
 }
 
 void myEntryGrid::ConfigureAccount() {
     kem_app_trace(2, "myEntryGrid::ConfigureAccount");
     // The editors are replaced: an edit in progress ends first.
     if (IsCellEditControlEnabled()) DisableCellEditControl();
-    const DataSet& data = host_.EntryBooks().data;
     RecordNode* account = host_.EntryAccount();
+    // An account's row needs the VAT rates: books without any get the built-in ones now.
+    if (account) Forms::EnsureVatRates(host_.EntryBooks());
+    const DataSet& data = host_.EntryBooks().data;
     referenceDate_ = kem_today();
     SetCell(COL_DATE, DateCellText(referenceDate_));
 
@@ -155,24 +184,11 @@ void myEntryGrid::ApplyChoice(int column, const std::string& chosen) {
 
 bool myEntryGrid::AllFieldsAreValid() {
     verdict_ = ValidateRow(host_.EntryBooks(), RowTexts(), host_.EntryAccount(), referenceDate_);
-    if (verdict_.newPayee) AddPayeeName(verdict_.newPayee);
     if (verdict_.valid) return true;
     ShowStatus(verdict_.message);
     SetGridCursor(0, verdict_.column);
     MakeCellVisible(0, verdict_.column);
     return false;
-}
-
-void myEntryGrid::AddPayeeName(const RecordNode* payee) {
-    myChoiceEditor* editor = editors_[COL_PAYEE];
-    if (!editor) return;
-    const std::vector<std::string> names = PayeeNames(host_.EntryBooks().data);
-    const std::string name(FieldText(payee->image.payee.Name));
-    const auto at = std::find(names.begin(), names.end(), name);
-    if (at == names.end()) return;
-    // The list keeps the payee list's order, so the name goes where it stands there.
-    if (editor->Names().size() + 1 == names.size())
-        editor->InsertName(static_cast<int>(at - names.begin()), name);
 }
 
 void myEntryGrid::OnKeyFilter(wxKeyEvent& event) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ledger/entry_row.h"
+#include "core/model/book_changes.h"
 #include "core/runtime/calendar.h"
 
 #include <wx/grid.h>
@@ -65,12 +66,17 @@ private:
     void OnSizeChanged(wxGridSizeEvent& event);
     void SetCell(int column, const std::string& text);
     void SetVatAmountEditable(bool editable);
+    // A new editor over the names, or the cell's editor started afresh when it has them already.
     void SetChoiceEditor(int column, std::vector<std::string> names, bool freeText);
-    // A name the row check made is offered at once in the name cell.
-    void AddPayeeName(const RecordNode* payee);
+    // The cell's editor brought up to the names without ending the row: a name added goes into
+    // its list (the search text stays), other changes give a new editor.
+    void UpdateChoiceEditor(int column, std::vector<std::string> names, bool freeText);
+    // Names, categories or VAT rates changed (a name the row check made among them).
+    void OnBooksChanged(const Change& change);
 
     EntryGridHost& host_;
     kem_day_t referenceDate_ = 0;
     Entry::Verdict verdict_;
     myChoiceEditor* editors_[Entry::kColumnCount] = {};
+    ChangeChannel::Subscription changes_;
 };

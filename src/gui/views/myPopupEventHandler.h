@@ -4,12 +4,17 @@
 
 #include <wx/event.h>
 
+class wxMenu;
 class myDisplay;
 
 class myPopupEventHandler : public wxEvtHandler {
 public:
     explicit myPopupEventHandler(myDisplay* display) : display_(display) {}
     myDisplay* Display() const { return display_; }
+
+    // Installs the handler on the menu, and shows the help of the highlighted item on the main
+    // window's status line as the menu bar's items do.
+    void Attach(wxMenu& menu);
 
     // Puts the display into every command's client data and reports the event as not handled,
     // so the toolkit passes it to the display and up to the main window.

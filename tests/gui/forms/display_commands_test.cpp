@@ -6,60 +6,80 @@ namespace {
 
 using DisplayCommands = FormsFixture;
 
-// "Label(id)" of every item, "|" for a separator, then "+" or "-" for enabled or not.
-std::string Items(wxMenu* menu) {
-    std::string out;
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (item->IsSeparator()) {
-            out += "| ";
-            continue;
-        }
-        out += item->GetItemLabelText().ToStdString();
-        out += item->IsEnabled() ? "+ " : "- ";
-    }
-    return out;
-}
-
-wxMenu* PopupOn(myDisplay& display, const RecordNode* record) {
+// Looks at the popup of a row without choosing anything.
+ui::PopupResult Look(myDisplay& display, const RecordNode* record) {
     const int row = display.FindRecordRow(record);
     EXPECT_GE(row, 0);
-    return Display::PreparePopup(display, display.ItemOfRow(row));
+    return ui::ChooseFromPopup(display, row, 0);
 }
 
 TEST_F(DisplayCommands, PopupTitlesItemsAndEnabling) {
     StartWithBooks();
     SelectAccount("Bank");
     myDisplay& transactions = *Frame().CurrentDisplay();
-    wxMenu* menu = PopupOn(transactions, reconciled);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->GetTitle(), "Transaction Options");
-    EXPECT_EQ(Items(menu), "Edit+ Delete- Move- Remember+ Filter+ ");
-    EXPECT_EQ(menu->FindItem(ID_MOVE)->GetHelp(), "to a Different Account");
+    ui::PopupResult popup = Look(transactions, reconciled);
+    ASSERT_TRUE(popup.shown);
+    EXPECT_EQ(popup.title, "Transaction Options");
+    EXPECT_EQ(popup.items, "Edit+ Delete- Move- Remember+ Filter+ ");
     EXPECT_EQ(transactions.ClickedRecord(), reconciled);
-    EXPECT_EQ(PopupOn(transactions, first), menu); // built once, enabled anew
-    EXPECT_EQ(Items(menu), "Edit+ Delete+ Move+ Remember+ Filter+ ");
+    wxMenu* menu = transactions.PopupMenu();
+    EXPECT_EQ(Look(transactions, first).items, "Edit+ Delete+ Move+ Remember+ Filter+ ");
+    EXPECT_EQ(transactions.PopupMenu(), menu); // built once, enabled anew
 
     myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
-    menu = PopupOn(categories, Data().categories.Find("Food"));
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->GetTitle(), "Category Options");
-    EXPECT_EQ(Items(menu), "New+ Edit+ Delete- | Merge+ ");
-    EXPECT_EQ(menu->FindItem(ID_MERGE)->GetHelp(), "Keep this, add in another");
-    EXPECT_EQ(Items(PopupOn(categories, Data().categories.Find("Rent"))),
+    popup = Look(categories, Data().categories.Find("Food"));
+    EXPECT_EQ(popup.title, "Category Options");
+    EXPECT_EQ(popup.items, "New+ Edit+ Delete- | Merge+ ");
+    EXPECT_EQ(Look(categories, Data().categories.Find("Rent")).items,
               "New+ Edit+ Delete+ | Merge+ ");
 
-    menu = PopupOn(ShowList(ID_LIST_PAYEES), Data().payees.Find("A"));
-    EXPECT_EQ(menu->GetTitle(), "Payee Options");
-    EXPECT_EQ(Items(menu), "New+ Edit+ Delete- | Merge+ ");
+    popup = Look(ShowList(ID_LIST_PAYEES), Data().payees.Find("A"));
+    EXPECT_EQ(popup.title, "Payee Options");
+    EXPECT_EQ(popup.items, "New+ Edit+ Delete- | Merge+ ");
 
-    menu = PopupOn(ShowList(ID_LIST_ACCOUNTS), Data().accounts.Find("CIS"));
-    EXPECT_EQ(menu->GetTitle(), "Account Options");
-    EXPECT_EQ(Items(menu), "New+ Edit+ Delete+ ");
-    EXPECT_EQ(menu->FindItem(ID_NEW_ACCOUNT)->GetId(), 19);
+    popup = Look(ShowList(ID_LIST_ACCOUNTS), Data().accounts.Find("CIS"));
+    EXPECT_EQ(popup.title, "Account Options");
+    EXPECT_EQ(popup.items, "New+ Edit+ Delete+ ");
 
-    menu = PopupOn(ShowList(ID_LIST_VAT_RATES), Data().vatRates.First());
-    EXPECT_EQ(menu->GetTitle(), "Vat Rates");
-    EXPECT_EQ(Items(menu), "New+ Edit+ ");
+    popup = Look(ShowList(ID_LIST_VAT_RATES), Data().vatRates.First());
+    EXPECT_EQ(popup.title, "Vat Rates");
+    EXPECT_EQ(popup.items, "New+ Edit+ ");
+}
+
+// The help of a highlighted popup item reaches the status line as the main menus' does.
+TEST_F(DisplayCommands, PopupHelpReachesTheStatusLine) {
+    StartWithBooks();
+    myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
+    auto status = [this] { return StatusText(); };
+    const int row = categories.FindRecordRow(Data().categories.Find("Food"));
+    const ui::PopupResult merge = ui::ChooseFromPopup(categories, row, ID_MERGE, status);
+    ASSERT_TRUE(merge.chosen);
+    EXPECT_EQ(merge.help, "Keep this, add in another");
+    Idle();
+    ASSERT_NE(Form(), nullptr);
+    Press(wxID_CANCEL);
+
+    SelectAccount("Bank");
+    myDisplay& transactions = *Frame().CurrentDisplay();
+    const ui::PopupResult move =
+        ui::ChooseFromPopup(transactions, transactions.FindRecordRow(first), ID_MOVE, status);
+    ASSERT_TRUE(move.chosen);
+    EXPECT_EQ(move.help, "to a Different Account");
+    Idle();
+}
+
+// A disabled item cannot be chosen: nothing opens.
+TEST_F(DisplayCommands, DisabledItemsCannotBeChosen) {
+    StartWithBooks();
+    myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
+    EXPECT_FALSE(Popup(categories, Data().categories.Find("Food"), ID_DELETE));
+    EXPECT_EQ(Frame().CurrentForm(), nullptr);
+    EXPECT_EQ(Data().categories.Find("Food")->image.type(), REC_CATEGORY);
+    SelectAccount("Bank");
+    EXPECT_FALSE(Popup(*Frame().CurrentDisplay(), reconciled, ID_DELETE));
+    EXPECT_FALSE(Popup(*Frame().CurrentDisplay(), reconciled, ID_MOVE));
+    EXPECT_EQ(Frame().CurrentForm(), nullptr);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(DisplayCommands, EmptySpaceOffersOnlyTheListsNew) {
@@ -67,60 +87,58 @@ TEST_F(DisplayCommands, EmptySpaceOffersOnlyTheListsNew) {
     struct Case {
         int list;
         int newId;
-    } cases[] = {{ID_LIST_ACCOUNTS, ID_NEW_ACCOUNT},
-                 {ID_LIST_CATEGORIES, ID_NEW_CATEGORY},
-                 {ID_LIST_PAYEES, ID_NEW_PAYEE},
-                 {ID_LIST_VAT_RATES, ID_NEW_VAT_RATE}};
+        const char* caption;
+    } cases[] = {{ID_LIST_ACCOUNTS, ID_NEW_ACCOUNT, "NEW Account"},
+                 {ID_LIST_CATEGORIES, ID_NEW_CATEGORY, "NEW Category"},
+                 {ID_LIST_PAYEES, ID_NEW_PAYEE, "NEW Payee"},
+                 {ID_LIST_VAT_RATES, ID_NEW_VAT_RATE, "NEW Vat Rate"}};
     for (const Case& c : cases) {
         myDisplay& display = ShowList(c.list);
-        wxMenu* menu = Display::PreparePopup(display, wxDataViewItem());
-        ASSERT_NE(menu, nullptr) << c.list;
-        EXPECT_EQ(Items(menu), "New+ ");
-        EXPECT_NE(menu->FindItem(c.newId), nullptr);
+        const ui::PopupResult popup = ui::ChooseFromEmptySpace(display, c.newId);
+        ASSERT_TRUE(popup.shown) << c.list;
+        EXPECT_EQ(popup.items, "New+ ");
+        EXPECT_TRUE(popup.chosen);
         EXPECT_EQ(display.ClickedRecord(), nullptr);
+        Idle();
+        ASSERT_NE(Form(), nullptr) << c.list;
+        EXPECT_EQ(Form()->GetTitle(), c.caption);
+        Press(wxID_CANCEL);
     }
-    EXPECT_EQ(Display::PreparePopup(ShowList(ID_LIST_REGULAR_TX), wxDataViewItem()), nullptr);
+    EXPECT_FALSE(ui::ChooseFromEmptySpace(ShowList(ID_LIST_REGULAR_TX), 0).shown);
     SelectAccount("Bank");
-    EXPECT_EQ(Display::PreparePopup(*Frame().CurrentDisplay(), wxDataViewItem()), nullptr);
-
-    // The "New" of the empty part opens the new form of the list.
-    myDisplay& payees = ShowList(ID_LIST_PAYEES);
-    Display::PreparePopup(payees, wxDataViewItem());
-    Command(ID_NEW_PAYEE, &payees);
-    ASSERT_NE(Form(), nullptr);
-    EXPECT_EQ(Form()->GetTitle(), "NEW Payee");
-    Press(wxID_CANCEL);
+    EXPECT_FALSE(ui::ChooseFromEmptySpace(*Frame().CurrentDisplay(), 0).shown);
 }
 
-TEST_F(DisplayCommands, PopupCommandsReachTheFrameWithTheirDisplay) {
+TEST_F(DisplayCommands, RowCommandsOpenTheFormOfTheClickedRecord) {
     StartWithBooks();
     myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
-    wxMenu* menu = PopupOn(categories, Data().categories.Find("Rent"));
-    ASSERT_NE(menu, nullptr);
-    // A menu command as the toolkit sends it: through the menu's handler, then the window.
-    wxCommandEvent event(wxEVT_MENU, ID_DELETE);
-    event.SetEventObject(menu);
-    ASSERT_FALSE(menu->GetEventHandler()->ProcessEvent(event));
-    EXPECT_EQ(event.GetClientData(), &categories);
-    categories.ProcessWindowEvent(event);
-    Idle();
+    ASSERT_TRUE(Popup(categories, Data().categories.Find("Rent"), ID_DELETE));
     ASSERT_NE(Form(), nullptr);
     EXPECT_EQ(Form()->GetTitle(), "Delete Category");
     EXPECT_EQ(Form()->ShownRecord(), Data().categories.Find("Rent"));
     Press(wxID_CANCEL);
+
+    // A double-click opens the edit form of its row.
+    myDisplay& payees = ShowList(ID_LIST_PAYEES);
+    ui::DoubleClickRow(payees, payees.FindRecordRow(Data().payees.Find("B")));
+    Idle();
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_EQ(Form()->GetTitle(), "Modify Payee");
+    EXPECT_EQ(Form()->ShownRecord(), Data().payees.Find("B"));
+    Press(wxID_CANCEL);
 }
 
-TEST_F(DisplayCommands, CommandsWithoutARecordOpenNothing) {
+TEST_F(DisplayCommands, CommandsWithoutAFormOpenNothing) {
     StartWithBooks();
+    // VAT rates have no delete and payees are never moved: neither is offered.
     myDisplay& vatRates = ShowList(ID_LIST_VAT_RATES);
-    // VAT rates have no delete form and payees are never moved: no form is shown, and the
-    // slot is free again after idle.
-    CommandOn(ID_DELETE, vatRates, Data().vatRates.First());
+    EXPECT_FALSE(Popup(vatRates, Data().vatRates.First(), ID_DELETE));
+    EXPECT_FALSE(Popup(ShowList(ID_LIST_PAYEES), Data().payees.Find("A"), ID_MOVE));
+    EXPECT_FALSE(ui::ChooseFromEmptySpace(vatRates, ID_EDIT_VAT_RATE).chosen);
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
-    CommandOn(ID_MOVE, ShowList(ID_LIST_PAYEES), Data().payees.Find("A"));
-    EXPECT_EQ(Frame().CurrentForm(), nullptr);
-    Display::PreparePopup(vatRates, wxDataViewItem());
-    Command(ID_EDIT_VAT_RATE, &vatRates);
+    // A transaction's Edit has no form yet: the dialog is never shown and goes at idle time.
+    SelectAccount("Bank");
+    EXPECT_TRUE(Popup(*Frame().CurrentDisplay(), first, ID_EDIT_TRANSACTION));
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
     EXPECT_TRUE(Boxes().empty());
 }

@@ -1,6 +1,9 @@
 #include "gui/forms/forms_fixture.h"
 
+#include "gui/forms/OtherForms.h"
+
 #include <wx/filepicker.h>
+#include <wx/validate.h>
 
 #include <filesystem>
 
@@ -11,7 +14,7 @@ using FormDialog = FormsFixture;
 TEST_F(FormDialog, OneFormAtATimeAndANewOneRightAfterIdle) {
     StartWithBooks();
     myDisplay& accounts = ShowList(ID_LIST_ACCOUNTS);
-    Command(ID_NEW_ACCOUNT, &accounts);
+    ASSERT_TRUE(PopupNew(accounts, ID_NEW_ACCOUNT));
     myModelessDialog* form = Form();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->IsShown());
@@ -21,9 +24,10 @@ TEST_F(FormDialog, OneFormAtATimeAndANewOneRightAfterIdle) {
     EXPECT_EQ(form->FormKind(), 19);
     EXPECT_EQ(static_cast<wxButton*>(form->FindWindow(wxID_OK))->GetLabel(), "Commit");
 
-    // A second command, from a menu or a row, is refused and leaves the open form alone.
+    // A second command, from a list's empty space or a row, is refused and leaves the open form
+    // alone.
     Answer({wxID_OK, wxID_OK});
-    Command(ID_NEW_ACCOUNT, &accounts);
+    EXPECT_TRUE(ui::ChooseFromEmptySpace(accounts, ID_NEW_ACCOUNT).chosen);
     CommandOn(ID_EDIT_ACCOUNT, accounts, Data().accounts.Find("Bank"));
     EXPECT_EQ(Boxes(), std::vector<std::string>(
                            2, "Unable to Handle Request|Please close other dialogues first."));
@@ -39,13 +43,54 @@ TEST_F(FormDialog, OneFormAtATimeAndANewOneRightAfterIdle) {
     ASSERT_NE(Form(), nullptr);
     EXPECT_EQ(Form()->GetTitle(), "Modify Account");
 
-    // The close box works as Cancel.
-    wxCloseEvent close(wxEVT_CLOSE_WINDOW, Form()->GetId());
-    close.SetEventObject(Form());
-    Form()->ProcessWindowEvent(close);
+    // The close box works as Cancel (it asks the dialog to close, as Close does: without a
+    // window manager on the virtual display there is no box to click).
+    Form()->Close();
     Idle();
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
     EXPECT_EQ(Boxes().size(), 2u);
+}
+
+// A form that counts its commits.
+class CountingForm : public myForm {
+public:
+    explicit CountingForm(myModelessDialog& dialog) : myForm(dialog) {}
+    bool Commit() override {
+        ++commits;
+        return true;
+    }
+    int commits = 0;
+};
+
+// Fails while its text is "no", as a validator that shows no box of its own.
+class RefusingValidator : public wxValidator {
+public:
+    wxObject* Clone() const override { return new RefusingValidator(*this); }
+    bool Validate(wxWindow*) override {
+        return static_cast<wxTextCtrl*>(GetWindow())->GetValue() != "no";
+    }
+    bool TransferToWindow() override { return true; }
+    bool TransferFromWindow() override { return true; }
+};
+
+TEST_F(FormDialog, OkRunsTheValidatorsBeforeCommit) {
+    ASSERT_TRUE(Start());
+    auto* dialog = new myModelessDialog(&Frame());
+    Frame().SetCurrentForm(dialog);
+    CountingForm& form = dialog->Emplace<CountingForm>();
+    auto* text = new wxTextCtrl(dialog, wxID_ANY, "no");
+    text->SetValidator(RefusingValidator());
+    dialog->MainSizer()->Add(text);
+    dialog->AddButtonRow(false);
+    dialog->ShowForm(1);
+    ui::Pump(100);
+    Press(wxID_OK);
+    EXPECT_EQ(form.commits, 0);
+    ASSERT_EQ(Form(), dialog); // still open
+    ui::TypeInto(*text, "yes");
+    Press(wxID_OK);
+    EXPECT_EQ(form.commits, 1);
+    EXPECT_EQ(Frame().CurrentForm(), nullptr);
 }
 
 TEST_F(FormDialog, NeverNarrowerThanOneAndAHalfTimesItsHeight) {
@@ -56,11 +101,11 @@ TEST_F(FormDialog, NeverNarrowerThanOneAndAHalfTimesItsHeight) {
     tall->MainSizer()->Add(60, 400);
     tall->AddButtonRow(false);
     tall->ShowForm(1);
-    Idle();
+    ui::Pump(100);
     EXPECT_EQ(static_cast<wxButton*>(tall->FindWindow(wxID_OK))->GetLabelText(), "OK");
     EXPECT_GE(tall->GetSize().x, tall->GetSize().y * 3 / 2);
     EXPECT_GE(tall->GetSize().y, 400);
-    Press(wxID_OK); // a kind without an action only closes
+    Press(wxID_OK); // a form without a Commit only closes
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
 
     struct Case {
@@ -71,24 +116,12 @@ TEST_F(FormDialog, NeverNarrowerThanOneAndAHalfTimesItsHeight) {
                  {ID_LIST_PAYEES, ID_NEW_PAYEE},
                  {ID_LIST_VAT_RATES, ID_NEW_VAT_RATE}};
     for (const Case& c : cases) {
-        Command(c.command, &ShowList(c.list));
+        ASSERT_TRUE(PopupNew(ShowList(c.list), c.command));
         ASSERT_NE(Form(), nullptr) << c.command;
         const wxSize size = Form()->GetSize();
         EXPECT_GE(size.x, size.y * 3 / 2) << c.command;
         Press(wxID_CANCEL);
     }
-}
-
-// Whether the validator lets the character be typed at the end of the text.
-bool Accepts(wxTextCtrl* text, const wxString& before, wxChar c) {
-    text->ChangeValue(before);
-    text->SetInsertionPointEnd();
-    wxKeyEvent key(wxEVT_CHAR);
-    key.m_keyCode = c;
-    key.m_uniChar = c;
-    key.SetEventObject(text);
-    text->GetEventHandler()->ProcessEvent(key);
-    return key.GetSkipped();
 }
 
 TEST_F(FormDialog, AmountsRefuseAMinusSignAndAThirdDecimal) {
@@ -97,22 +130,21 @@ TEST_F(FormDialog, AmountsRefuseAMinusSignAndAThirdDecimal) {
     Frame().SetCurrentForm(form);
     auto* amount = new wxTextCtrl(form, wxID_ANY);
     amount->SetValidator(form->AmountValidator());
+    auto* other = new wxTextCtrl(form, wxID_ANY);
     form->MainSizer()->Add(amount);
+    form->MainSizer()->Add(other);
+    form->AddButtonRow(false);
     form->ShowForm(1);
+    ui::Pump(100);
 
-    EXPECT_TRUE(Accepts(amount, "", '1'));
-    EXPECT_FALSE(Accepts(amount, "", '-'));
-    EXPECT_TRUE(Accepts(amount, "12", '.'));
-    EXPECT_TRUE(Accepts(amount, "12.3", '4'));
-    EXPECT_FALSE(Accepts(amount, "12.34", '5'));
-    EXPECT_FALSE(Accepts(amount, "12", 'x'));
+    // The keys the validator refuses never reach the field.
+    ui::TypeInto(*amount, "-12.345x");
+    EXPECT_EQ(amount->GetValue(), "12.34");
 
     // Leaving the field shows the amount with two decimals, and zero as an empty field.
-    auto leave = [amount](const char* typed) {
-        amount->ChangeValue(typed);
-        wxFocusEvent lost(wxEVT_KILL_FOCUS, amount->GetId());
-        lost.SetEventObject(amount);
-        amount->GetEventHandler()->ProcessEvent(lost);
+    auto leave = [&](const char* typed) {
+        ui::TypeInto(*amount, typed);
+        ui::ClickOn(*other);
         return amount->GetValue().ToStdString();
     };
     EXPECT_EQ(leave("5"), "5.00");
@@ -120,18 +152,25 @@ TEST_F(FormDialog, AmountsRefuseAMinusSignAndAThirdDecimal) {
     Press(wxID_CANCEL);
 }
 
-// A file form as its builder leaves it: the picker in slot 0.
-void ShowFileForm(myFrame& frame, int32_t kind, const std::string& path) {
-    auto* form = new myModelessDialog(&frame);
-    frame.SetCurrentForm(form);
-    auto* picker =
-        new wxFilePickerCtrl(form, wxID_ANY, wxString::FromUTF8(path), "", "*.*", wxDefaultPosition,
-                             wxDefaultSize, wxFLP_SAVE | wxFLP_USE_TEXTCTRL);
-    form->AddControl(picker);
-    form->MainSizer()->Add(picker);
-    form->AddButtonRow(false);
-    form->ShowForm(kind);
-}
+// A file form as a builder will make it: a picker, and the file forms' Commit for its kind.
+class PickerForm : public myForm {
+public:
+    PickerForm(myModelessDialog& dialog, int32_t kind, const std::string& path)
+        : myForm(dialog), kind_(kind) {
+        picker = new wxFilePickerCtrl(&dialog, wxID_ANY, wxString::FromUTF8(path), "", "*.*",
+                                      wxDefaultPosition, wxDefaultSize,
+                                      wxFLP_SAVE | wxFLP_USE_TEXTCTRL);
+        dialog.MainSizer()->Add(picker);
+    }
+    bool Commit() override {
+        CommitFileForm(Frame(), kind_, picker->GetPath().utf8_string());
+        return true;
+    }
+    wxFilePickerCtrl* picker;
+
+private:
+    int32_t kind_;
+};
 
 TEST_F(FormDialog, FileFormsShowTheirResultAndCloseEvenWhenTheyFail) {
     StartWithBooks();
@@ -144,7 +183,12 @@ TEST_F(FormDialog, FileFormsShowTheirResultAndCloseEvenWhenTheyFail) {
     for (const Case& c :
          {Case{3, Folder() + "/books.qif", false}, Case{5, Folder() + "/books.fix", false},
           Case{3, Folder(), true}, Case{5, Folder(), true}, Case{2, missing, true}}) {
-        ShowFileForm(Frame(), c.kind, c.file); // pressed before it was ever mapped
+        auto* form = new myModelessDialog(&Frame());
+        Frame().SetCurrentForm(form);
+        form->Emplace<PickerForm>(c.kind, c.file);
+        form->AddButtonRow(false);
+        form->ShowForm(c.kind);
+        ui::Pump(100);
         if (c.fails) Answer({wxID_OK});
         Press(wxID_OK);
         EXPECT_EQ(Frame().CurrentForm(), nullptr) << c.kind;

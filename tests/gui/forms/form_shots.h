@@ -6,7 +6,7 @@
 #include "gui/app/myFrame.h"
 #include "gui/views/DisplayCommands.h"
 
-#include <wx/dialog.h>
+#include "gui/forms/myModelessDialog.h"
 
 namespace form_shots {
 
@@ -22,7 +22,7 @@ inline void EditRecord(myFrame& frame, int listId, RecordList& list, const char*
 }
 
 inline void CloseForm(myFrame& frame) {
-    if (wxDialog* form = frame.CurrentForm()) form->Hide();
+    if (myModelessDialog* form = frame.CurrentForm()) form->Hide();
 }
 
 } // namespace form_shots
@@ -35,7 +35,7 @@ static std::vector<Shot> FormShots() {
              ShowList(f, ID_LIST_ACCOUNTS);
              wxCommandEvent event(wxEVT_MENU, ID_NEW_ACCOUNT);
              event.SetClientData(f.CurrentDisplay());
-             Display::OnCommand(f, event);
+             f.ProcessWindowEvent(event);
          },
          CloseForm},
         {"category-form.png",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gui/gui_fixture.h"
+#include "gui/ui_input.h"
 
 #include "gui/forms/myModelessDialog.h"
 #include "gui/views/DisplayCommands.h"
@@ -58,36 +59,66 @@ protected:
         return *Frame().CurrentDisplay();
     }
 
-    myModelessDialog* Form() { return dynamic_cast<myModelessDialog*>(Frame().CurrentForm()); }
+    myModelessDialog* Form() { return Frame().CurrentForm(); }
 
-    // A popup command as it reaches the main window from a display's menu.
-    void Command(int id, myDisplay* display) {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetClientData(display);
-        Display::OnCommand(Frame(), event);
-        Idle();
+    // An open form is moved aside (as a user drags it) so that it covers no row of the lists.
+    void MoveFormAside() {
+        if (myModelessDialog* form = Form()) {
+            const wxRect screen = wxGetClientDisplayRect();
+            form->Move(screen.GetRight() - 10, screen.GetBottom() - 10);
+            ui::Pump(60);
+        }
     }
-    // Right-clicks the row of a record and runs a popup command on it.
-    void CommandOn(int id, myDisplay& display, const RecordNode* record) {
+
+    // Right-clicks the record's row and chooses the popup item: true when it was offered.
+    bool Popup(myDisplay& display, const RecordNode* record, int id) {
+        MoveFormAside();
         const int row = display.FindRecordRow(record);
-        ASSERT_GE(row, 0);
-        ASSERT_NE(Display::PreparePopup(display, display.ItemOfRow(row)), nullptr);
-        Command(id, &display);
+        EXPECT_GE(row, 0);
+        if (row < 0) return false;
+        const bool chosen = ui::ChooseFromPopup(display, row, id).chosen;
+        Idle();
+        return chosen;
+    }
+    // A list's "New", from the popup of its first row.
+    bool PopupNew(myDisplay& display, int id) {
+        MoveFormAside();
+        const bool chosen = ui::ChooseFromPopup(display, 0, id).chosen;
+        Idle();
+        return chosen;
+    }
+    // The old names: a popup command on a record (or on the first row for "New").
+    void CommandOn(int id, myDisplay& display, const RecordNode* record) {
+        ASSERT_TRUE(Popup(display, record, id)) << id;
     }
 
-    // Presses a button of the open form as a click does.
+    // Clicks a button of the open form.
     void Press(int id) {
-        myModelessDialog* form = Form();
-        ASSERT_NE(form, nullptr);
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(form->FindWindow(id));
-        form->ProcessWindowEvent(event);
+        ASSERT_NE(Form(), nullptr);
+        if (!Form()->GetScreenRect().Intersect(wxGetClientDisplayRect()).Contains(
+                Form()->GetScreenRect()))
+            Form()->Centre();
+        ASSERT_TRUE(ui::PressButton(*Form(), id)) << id;
         Idle();
     }
 
-    template <typename T> T* Input(int slot) { return Form()->Control<T>(slot); }
+    // The inputs of the open form by their place, from 1 (0 was the shown record).
+    template <typename T> T* Input(int slot) {
+        const auto& inputs = Form()->Form()->Inputs();
+        if (slot < 1 || slot > static_cast<int>(inputs.size())) return nullptr;
+        return dynamic_cast<T*>(inputs[static_cast<std::size_t>(slot - 1)]);
+    }
+    int InputCount() { return static_cast<int>(Form()->Form()->Inputs().size()); }
+    // Types the text into a text field as a user does.
     void Type(int slot, const char* text) {
-        Input<wxTextCtrl>(slot)->SetValue(wxString::FromUTF8(text));
+        wxTextCtrl* field = Input<wxTextCtrl>(slot);
+        ASSERT_NE(field, nullptr) << slot;
+        ui::TypeInto(*field, text);
+    }
+    void Pick(int slot, const char* entry) {
+        wxChoice* choice = Input<wxChoice>(slot);
+        ASSERT_NE(choice, nullptr) << slot;
+        ASSERT_TRUE(ui::ChooseEntry(*choice, entry)) << entry;
     }
     std::string Text(int slot) { return Input<wxTextCtrl>(slot)->GetValue().ToStdString(); }
     std::string Choice(int slot) {
@@ -101,11 +132,11 @@ protected:
             out.push_back(s.ToStdString());
         return out;
     }
-    // "1" for each enabled input slot, "0" for each disabled one, from slot 1 on.
+    // "1" for each enabled input, "0" for each disabled one, in order.
     std::string Enabled() {
         std::string out;
-        for (int slot = 1; slot < Form()->ControlCount(); ++slot)
-            out += Form()->Control<wxWindow>(slot)->IsEnabled() ? '1' : '0';
+        for (wxWindow* input : Form()->Form()->Inputs())
+            out += input->IsEnabled() ? '1' : '0';
         return out;
     }
 

@@ -24,7 +24,7 @@ Strings Labels(wxWindow* form) {
 TEST_F(MasterForms, AccountFormInItsModes) {
     StartWithBooks();
     myDisplay& accounts = ShowList(ID_LIST_ACCOUNTS);
-    Command(ID_NEW_ACCOUNT, &accounts);
+    ASSERT_TRUE(PopupNew(accounts, ID_NEW_ACCOUNT));
     ASSERT_NE(Form(), nullptr);
     EXPECT_EQ(Labels(Form()),
               (Strings{"Name : ", "Comment : ", "Account Type : ", "Can Reconcile : ",
@@ -63,7 +63,7 @@ TEST_F(MasterForms, AccountFormInItsModes) {
 TEST_F(MasterForms, CategoryFormInItsModes) {
     StartWithBooks();
     myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
-    Command(ID_NEW_CATEGORY, &categories);
+    ASSERT_TRUE(PopupNew(categories, ID_NEW_CATEGORY));
     EXPECT_EQ(Form()->GetTitle(), "NEW Category");
     EXPECT_EQ(Labels(Form()), (Strings{"Name : ", "Comment : ", "CategoryType : ",
                                        "Default VAT Rate : ", "Exclude from Reports : "}));
@@ -72,9 +72,9 @@ TEST_F(MasterForms, CategoryFormInItsModes) {
     EXPECT_EQ(Choice(3), "(none)");
     EXPECT_EQ(Choice(4), "(none)");
     EXPECT_EQ(Enabled(), "11111");
-    Type(1, "Caf\xc3\xa9");
-    Type(2, "tab\there");
-    Input<wxChoice>(3)->SetSelection(2);
+    ui::PasteInto(*Input<wxTextCtrl>(1), "Caf\xc3\xa9");
+    ui::PasteInto(*Input<wxTextCtrl>(2), "tab\there");
+    Pick(3, "Expense");
     Press(wxID_OK);
     RecordNode* cafe = Data().categories.Find("Caf_");
     ASSERT_NE(cafe, nullptr);
@@ -105,7 +105,7 @@ TEST_F(MasterForms, CategoryFormInItsModes) {
 TEST_F(MasterForms, PayeeFormInItsModes) {
     StartWithBooks();
     myDisplay& payees = ShowList(ID_LIST_PAYEES);
-    Command(ID_NEW_PAYEE, &payees);
+    ASSERT_TRUE(PopupNew(payees, ID_NEW_PAYEE));
     EXPECT_EQ(Form()->GetTitle(), "NEW Payee");
     EXPECT_EQ(Labels(Form()), (Strings{"Name : ", "DefaultCategory : ", "EC : ", "Internal : "}));
     EXPECT_EQ(Entries(2), (Strings{"Food", "Rent"}));
@@ -137,7 +137,7 @@ TEST_F(MasterForms, PayeeFormInItsModes) {
 TEST_F(MasterForms, VatRateFormInItsModes) {
     StartWithBooks();
     myDisplay& rates = ShowList(ID_LIST_VAT_RATES);
-    Command(ID_NEW_VAT_RATE, &rates);
+    ASSERT_TRUE(PopupNew(rates, ID_NEW_VAT_RATE));
     EXPECT_EQ(Form()->GetTitle(), "NEW Vat Rate");
     EXPECT_EQ(Labels(Form()), (Strings{"Display Order : ", "Display As : ", "Value : ",
                                        "Default : ", "Internal : ", "Description : "}));
@@ -179,9 +179,12 @@ TEST_F(MasterForms, CheckBoxesCarryTheirLabelsExceptTheVatRateOnes) {
                           Case{ID_LIST_PAYEES, ID_NEW_PAYEE, 4, "Internal : "},
                           Case{ID_LIST_VAT_RATES, ID_NEW_VAT_RATE, 4, ""},
                           Case{ID_LIST_VAT_RATES, ID_NEW_VAT_RATE, 5, ""}}) {
-        Command(c.command, &ShowList(c.list));
+        ASSERT_TRUE(PopupNew(ShowList(c.list), c.command));
         ASSERT_NE(Form(), nullptr);
         EXPECT_EQ(Input<wxCheckBox>(c.slot)->GetLabel(), c.label) << c.command << "/" << c.slot;
+        // A click on the box ticks it.
+        ASSERT_TRUE(ui::ClickOn(*Input<wxCheckBox>(c.slot)));
+        EXPECT_TRUE(Input<wxCheckBox>(c.slot)->GetValue()) << c.command << "/" << c.slot;
         Press(wxID_CANCEL);
     }
 }
@@ -207,9 +210,9 @@ TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     StartWithBooks();
     SetField(Data().options.AccountEntry, "Bank");
     myDisplay& accounts = ShowList(ID_LIST_ACCOUNTS);
-    Command(ID_NEW_ACCOUNT, &accounts);
+    ASSERT_TRUE(PopupNew(accounts, ID_NEW_ACCOUNT));
     Type(1, "Van");
-    Input<wxChoice>(3)->SetSelection(1);
+    Pick(3, "Cash");
     Press(wxID_OK);
     RecordNode* van = Data().accounts.Find("Van");
     ASSERT_NE(van, nullptr);
@@ -221,14 +224,19 @@ TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     EXPECT_EQ(Frame().CurrentDisplay(), &accounts);
     EXPECT_GE(accounts.FindRecordRow(van), 0);
 
-    // A name already in the list is refused with the core's text.
+    // A name already in the list is refused with the core's text, and the form stays open with
+    // what was typed.
     myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
     const unsigned rows = categories.RowCount();
-    Command(ID_NEW_CATEGORY, &categories);
+    ASSERT_TRUE(PopupNew(categories, ID_NEW_CATEGORY));
     Type(1, "FOOD");
     Press(wxID_OK);
     EXPECT_EQ(StatusText(), "Category \"Food\" already exists");
     EXPECT_EQ(categories.RowCount(), rows);
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(Form()->IsShown());
+    EXPECT_EQ(Text(1), "FOOD");
+    Press(wxID_CANCEL);
 
     // A rename waits for Save even with write-through on.
     RecordNode* rent = Data().categories.Find("Rent");
@@ -241,16 +249,23 @@ TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     SendMenu(ID_SAVE_DATABASE);
     EXPECT_FALSE(Frame().SaveEnabled());
 
-    // Delete: an unused category goes; a used one is refused by the core.
+    // Delete: an unused category goes; a used one is not offered.
     CommandOn(ID_DELETE, categories, rent);
     Press(wxID_OK);
     EXPECT_EQ(rent->image.type(), REC_DELETED);
     EXPECT_EQ(categories.FindRecordRow(rent), -1);
     RecordNode* food = Data().categories.Find("Food");
-    CommandOn(ID_DELETE, categories, food);
-    Press(wxID_OK);
+    EXPECT_FALSE(Popup(categories, food, ID_DELETE));
     EXPECT_EQ(food->image.type(), REC_CATEGORY);
-    EXPECT_EQ(StatusText(), "Category \"Food\" is in use and cannot be deleted");
+
+    // The deleted record's name is free again: no list shows it.
+    CommandOn(ID_EDIT_CATEGORY, categories, food);
+    Type(1, "Premises");
+    Press(wxID_OK);
+    EXPECT_EQ(Form(), nullptr);
+    EXPECT_EQ(FieldText(food->image.category.Name), "Premises");
+    EXPECT_EQ(Ledger::FindLive(Data().categories, "premises"), food);
+    EXPECT_GE(categories.FindRecordRow(food), 0);
 
     // Merge B into A: B's transaction moves to A and B is deleted, in memory and in the file.
     myDisplay& payees = ShowList(ID_LIST_PAYEES);
@@ -260,8 +275,7 @@ TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     Press(wxID_OK); // nothing chosen: nothing happens
     EXPECT_EQ(b->image.type(), REC_PAYEE);
     CommandOn(ID_MERGE, payees, a);
-    wxChoice* other = Input<wxChoice>(Form()->ControlCount() - 1);
-    other->SetStringSelection("B");
+    Pick(InputCount(), "B");
     Press(wxID_OK);
     EXPECT_EQ(b->image.type(), REC_DELETED);
     EXPECT_EQ(reconciled->image.transaction.payee, a);
@@ -269,6 +283,54 @@ TEST_F(MasterForms, NewRenameDeleteAndMergeReachTheBooks) {
     EXPECT_EQ(FileSlot(b->image.recno()).type(), REC_DELETED);
     EXPECT_EQ(FieldText(FileSlot(reconciled->image.recno()).stored.payee), "A");
     EXPECT_EQ(payees.FindRecordRow(b), -1);
+}
+
+} // namespace
+
+namespace {
+
+// A rename to the name of another live record is refused: the form stays open with the message.
+TEST_F(MasterForms, RenameToANameInUseKeepsTheForm) {
+    StartWithBooks();
+    myDisplay& payees = ShowList(ID_LIST_PAYEES);
+    RecordNode* a = Data().payees.Find("A");
+    CommandOn(ID_EDIT_PAYEE, payees, a);
+    Type(1, "b");
+    Press(wxID_OK);
+    EXPECT_EQ(StatusText(), "Name \"B\" already exists");
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_EQ(Text(1), "b");
+    EXPECT_EQ(FieldText(a->image.payee.Name), "A");
+    Type(1, "Alpha");
+    Press(wxID_OK);
+    EXPECT_EQ(Form(), nullptr);
+    EXPECT_EQ(FieldText(a->image.payee.Name), "Alpha");
+}
+
+// Books without VAT rates: the category form offers the built-in ones, a cancelled form makes
+// nothing, and a committed one makes them, straight into the file.
+TEST_F(MasterForms, BuiltInRatesComeWithACommitNotWithAForm) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Data().vatRates.IsEmpty());
+    ASSERT_FALSE(Frame().SaveEnabled());
+    myDisplay& categories = ShowList(ID_LIST_CATEGORIES);
+    ASSERT_TRUE(PopupNew(categories, ID_NEW_CATEGORY));
+    EXPECT_EQ(Entries(4), (Strings{"", "20%", "5%", "Specific"}));
+    Press(wxID_CANCEL);
+    EXPECT_TRUE(Data().vatRates.IsEmpty());
+    EXPECT_FALSE(Frame().SaveEnabled());
+
+    ASSERT_TRUE(PopupNew(categories, ID_NEW_CATEGORY));
+    Type(1, "Travel");
+    Pick(4, "20%");
+    Press(wxID_OK);
+    RecordNode* travel = Data().categories.Find("Travel");
+    ASSERT_NE(travel, nullptr);
+    EXPECT_EQ(FieldText(travel->image.category.DefaultVatRate), "20%");
+    RecordNode* rate = Data().vatRates.Find("20%");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_GE(rate->image.recno(), 1);
+    EXPECT_FALSE(Frame().SaveEnabled());
 }
 
 } // namespace

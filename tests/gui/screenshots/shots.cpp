@@ -19,7 +19,7 @@ void ShowAccount(myFrame& frame, const char* name) {
     const long item = list->FindItem(-1, name);
     if (item < 0) return;
     list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    if (frame.CurrentViewKind() != VIEW_TRANSACTIONS)
+    if (frame.CurrentViewKind() != ViewKind::Transactions)
         frame.SelectAccount(reinterpret_cast<RecordNode*>(list->GetItemData(item)));
 }
 

@@ -1,0 +1,26 @@
+// A list of records filling the view area: accounts, categories, payees, regular transactions
+// or VAT rates.
+#pragma once
+
+#include "gui/views/myView.h"
+
+#include <cstdint>
+
+class wxWindow;
+
+class ListView : public myView {
+public:
+    // The display is made on the main window's view panel.
+    ListView(myFrame& frame, int32_t listKind);
+
+    void Show(RecordNode* account) override;
+    void Hide() override;
+    void Reload() override;
+    void Layout(const wxRect& area) override;
+    myDisplay* Display() const override { return display_; }
+    bool KeepsAccountSelection() const override;
+
+protected:
+    myFrame& frame_;
+    myDisplay* display_; // a child window of the view panel
+};
