@@ -1,61 +1,416 @@
+// The entry grid driven as a user drives it: keys and clicks through the action simulator to the
+// focused window; the status line, the cells, the rows and the stored books read back.
 #include "gui/gui_fixture.h"
+#include "gui/ui_input.h"
 
 #include "gui/views/myChoiceEditor.h"
 #include "gui/views/myEntryGrid.h"
+#include "gui/views/myEntryPanel.h"
+
+#include "core/ledger/entry_row.h"
+#include "core/ledger/form_records.h"
+#include "support/record_images.h"
 
 #include <wx/combobox.h>
-#include <wx/uiaction.h>
 
-#include <chrono>
-#include <thread>
+#include <string>
+#include <vector>
 
 namespace {
 
+using namespace Entry;
+
 class EntryGridTest : public GuiFixture {
 protected:
-    void StartOnSamples() {
-        SeedQif(std::string(PL_SAMPLES_DIR) + "/vat-quarter.qif");
+    // Fresh books with the built-in VAT rates, the categories Cleaning (no rate), Food (5%),
+    // Fuel (20%), Odd Jobs (a rate typed by hand) and Sales (Income, 20%), and the names Tesco
+    // (Food), Acme (Sales) and Ghost Ltd (a category that does not exist). Saved; write-through
+    // on. The account is shown.
+    void StartWithBooks(const char* account = "Bank") {
         ASSERT_TRUE(Start());
-        SelectAccount("Business Bank");
-        Frame().Raise();
-        Settle();
+        Books& books = TheBooks();
+        using namespace record_images;
+        Forms::EnsureVatRates(books);
+        for (const RecordImage& c : {Category("Cleaning", CATEGORY_EXPENSE),
+                                     Category("Food", CATEGORY_EXPENSE, "5%"),
+                                     Category("Fuel", CATEGORY_EXPENSE, "20%"),
+                                     Category("Odd Jobs", CATEGORY_EXPENSE, "Specific"),
+                                     Category("Sales", CATEGORY_INCOME, "20%")})
+            ASSERT_NE(Ledger::GridNew(books, c), nullptr);
+        for (const RecordImage& p :
+             {Payee("Tesco", "Food"), Payee("Acme", "Sales"), Payee("Ghost Ltd", "Gone")})
+            ASSERT_NE(Ledger::GridNew(books, p), nullptr);
+        ASSERT_EQ(Ledger::SaveToDataBase(books), 0);
+        SelectAccount(account);
     }
-    myEntryGrid& Grid() { return *Frame().EntryPanel()->Grid(); }
 
-    void Settle(int rounds = 5) {
-        for (int i = 0; i < rounds; ++i) {
-            Idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+    myEntryGrid& Grid() { return *Frame().EntryPanel()->Grid(); }
+    DataSet& Data() { return TheBooks().data; }
+
+    // Clicks a cell of the row: the grid takes the focus and the cursor goes there. A click on
+    // the cell that has the cursor opens its editor (the toolkit's rule); Escape closes it, so
+    // the test types into a closed cell as after any other click.
+    void ClickCell(int column) {
+        const wxRect rect = Grid().CellToRect(0, column);
+        ui::ClickAt(*Grid().GetGridWindow(),
+                    wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
         Idle();
+        if (Grid().IsCellEditControlEnabled()) Key(WXK_ESCAPE);
     }
-    void ClickCell(int col) {
-        wxRect rect = Grid().CellToRect(0, col);
-        wxPoint centre = Grid().GetGridWindow()->ClientToScreen(
-            wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(centre);
-        Settle();
-        sim.MouseClick();
-        Settle();
+    void Type(const std::string& text) { ui::TypeKeys(text); }
+    void Key(int key, int modifiers = wxMOD_NONE) { ui::PressKey(key, modifiers); }
+    std::string Cell(int column) { return Grid().GetCellValue(0, column).utf8_string(); }
+    std::string Box(int column) {
+        return Grid().ChoiceEditorOf(column)->Box()->GetValue().utf8_string();
     }
-    void Type(const char* text) {
-        wxUIActionSimulator sim;
-        sim.Text(text);
-        Settle();
+    std::string Search(int column) { return Grid().ChoiceEditorOf(column)->SearchText(); }
+    int CursorColumn() { return Grid().GetGridCursorCol(); }
+
+    // The account's transactions in list order.
+    std::vector<RecordNode*> TransactionsOf(const char* account) {
+        std::vector<RecordNode*> out;
+        const RecordNode* a = Data().accounts.Find(account);
+        for (RecordNode* n = Data().transactions.First(); n; n = RecordList::Next(n))
+            if (n->image.type() == REC_TRANSACTION && n->image.transaction.account == a)
+                out.push_back(n);
+        return out;
     }
-    void Key(int code, int modifiers = wxMOD_NONE) {
-        wxUIActionSimulator sim;
-        sim.Char(code, modifiers);
-        Settle();
-    }
-    std::string Cell(int col) { return Grid().GetCellValue(0, col).utf8_string(); }
-    std::string Focused() {
-        wxWindow* w = wxWindow::FindFocus();
-        return w ? (w->GetClassInfo()->GetClassName() + wxString(" ") + w->GetName()).utf8_string()
-                 : "(none)";
+    static std::string NameOf(const RecordNode* node) {
+        return node ? std::string(FieldText(node->image.key(), kNameWidth)) : "(none)";
     }
 };
 
+TEST_F(EntryGridTest, TheRowUnderTheDisplayAboveTheStatusBar) {
+    StartWithBooks();
+    myEntryPanel& panel = *Frame().EntryPanel();
+    ASSERT_TRUE(panel.IsShown());
+    const wxRect display = Frame().CurrentDisplay()->GetScreenRect();
+    const wxRect row = panel.GetScreenRect();
+    const wxRect status = Frame().GetStatusBar()->GetScreenRect();
+    EXPECT_GE(row.GetTop(), display.GetBottom());
+    EXPECT_LE(row.GetBottom(), status.GetTop());
+    EXPECT_GE(row.GetHeight(), Grid().GetColLabelSize() + Grid().GetRowSize(0));
+    EXPECT_EQ(Grid().GetId(), 1007);
+    std::vector<std::string> labels;
+    for (int col = 0; col < kColumnCount; ++col)
+        labels.push_back(Grid().GetColLabelValue(col).utf8_string());
+    EXPECT_EQ(labels, (std::vector<std::string>{"dd/mm/yy", "To/From", "Category", "Deb/Cred",
+                                                "GrossAmt", "VATrate", "VATamount", "Comment"}));
+    EXPECT_EQ(Grid().GetLabelTextColour(), wxColour(255, 0, 0));
+    // The visible columns fill the row.
+    int total = 0;
+    for (int col = 0; col < kColumnCount; ++col)
+        total += Grid().GetColSize(col);
+    EXPECT_EQ(total, Grid().GetClientSize().GetWidth());
+    // A new row: today, the account's debit side, the default rate; the amount cell is closed.
+    EXPECT_EQ(Cell(COL_DATE), DateCellText(kem_today()));
+    EXPECT_EQ(Cell(COL_SIDE), "Payment");
+    EXPECT_EQ(Cell(COL_VAT_RATE), "20%");
+    EXPECT_EQ(Cell(COL_VAT_AMOUNT), "20%");
+    EXPECT_TRUE(Grid().IsReadOnly(0, COL_VAT_AMOUNT));
+}
+
+TEST_F(EntryGridTest, TypeAheadKeepsItsSearchAcrossTheEditsOfACell) {
+    StartWithBooks();
+    // f shows the first of Food and Fuel; Tab stores it and its defaults follow.
+    ClickCell(COL_CATEGORY);
+    Type("f");
+    ASSERT_TRUE(Grid().IsCellEditControlEnabled());
+    EXPECT_EQ(Box(COL_CATEGORY), "Food");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_CATEGORY), "Food");
+    EXPECT_EQ(Cell(COL_VAT_RATE), "5%");
+    // A later u on the same cell searches fu.
+    Key(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_EQ(CursorColumn(), COL_CATEGORY);
+    Type("u");
+    EXPECT_EQ(Search(COL_CATEGORY), "fu");
+    EXPECT_EQ(Box(COL_CATEGORY), "Fuel");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_CATEGORY), "Fuel");
+    EXPECT_EQ(Cell(COL_VAT_RATE), "20%");
+
+    // Capitals find the same; keys typed into the open box go on with the search.
+    ClickCell(COL_PAYEE);
+    Type("A");
+    EXPECT_EQ(Box(COL_PAYEE), "Acme");
+    Key(WXK_ESCAPE);
+    EXPECT_EQ(Cell(COL_PAYEE), "");
+    Type("t"); // "At" names nobody: the box shows the search as typed
+    EXPECT_EQ(Search(COL_PAYEE), "At");
+    EXPECT_EQ(Box(COL_PAYEE), "At");
+    Key(WXK_ESCAPE);
+    // Delete on the name cell takes the last character of the search away ...
+    Key(WXK_DELETE);
+    ASSERT_TRUE(Grid().IsCellEditControlEnabled());
+    EXPECT_EQ(Search(COL_PAYEE), "A");
+    EXPECT_EQ(Box(COL_PAYEE), "Acme");
+    Key(WXK_ESCAPE);
+    // ... Backspace opens the editor and leaves the search as it is.
+    Key(WXK_BACK);
+    EXPECT_TRUE(Grid().IsCellEditControlEnabled());
+    EXPECT_EQ(Search(COL_PAYEE), "A");
+    Key(WXK_ESCAPE);
+
+    // The last character gone, the empty search shows the first name.
+    Key(WXK_DELETE);
+    EXPECT_EQ(Search(COL_PAYEE), "");
+    EXPECT_EQ(Box(COL_PAYEE), "Acme");
+    Key(WXK_ESCAPE);
+    Type("t");
+    Type("e");
+    EXPECT_EQ(Box(COL_PAYEE), "Tesco");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_PAYEE), "Tesco");
+    EXPECT_EQ(Cell(COL_CATEGORY), "Food");
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    Type("100");
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "ok");
+    // A new row starts a new search.
+    ClickCell(COL_PAYEE);
+    EXPECT_EQ(Search(COL_PAYEE), "");
+    Type("g");
+    EXPECT_EQ(Box(COL_PAYEE), "Ghost Ltd");
+}
+
+TEST_F(EntryGridTest, DatesAreReadAgainstTheReferenceDate) {
+    StartWithBooks();
+    int32_t year = 0, month = 0;
+    kem_split_day(kem_today(), &year, &month, nullptr, nullptr);
+    // A letter does not open the date cell.
+    ClickCell(COL_DATE);
+    Type("x");
+    EXPECT_FALSE(Grid().IsCellEditControlEnabled());
+    // 7 alone: the 7th of the reference month, shown in the standard form.
+    Type("7");
+    ASSERT_TRUE(Grid().IsCellEditControlEnabled());
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_DATE), DateCellText(kem_make_day(year, month, 7)));
+    EXPECT_EQ(StatusText(), "");
+    // Day and month; day, month and year.
+    Key(WXK_TAB, wxMOD_SHIFT);
+    Type("5/1");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_DATE), DateCellText(kem_make_day(year, 1, 5)));
+    Key(WXK_TAB, wxMOD_SHIFT);
+    Type("3/3/24");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_DATE), " 3/03/24");
+    // Refused: a day the month lacks, and a shape with other separators.
+    for (const char* refused : {"31/4/24", "5-1-24", "12/123"}) {
+        SCOPED_TRACE(refused);
+        Key(WXK_TAB, wxMOD_SHIFT);
+        Type(refused);
+        Key(WXK_TAB);
+        EXPECT_EQ(StatusText(), "Invalid Date");
+        EXPECT_EQ(Cell(COL_DATE), refused);
+        Key(WXK_RETURN);
+        EXPECT_EQ(StatusText(), "Invalid Date");
+        EXPECT_EQ(CursorColumn(), COL_DATE);
+    }
+    EXPECT_TRUE(TransactionsOf("Bank").empty());
+
+    // A stored entry moves the reference date to its own: 7 is then 7 March 2024.
+    Type("3/3/24");
+    Key(WXK_TAB);
+    Type("t");
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    Type("10");
+    Key(WXK_RETURN);
+    ASSERT_EQ(StatusText(), "ok");
+    EXPECT_EQ(Cell(COL_DATE), " 3/03/24"); // kept for the next row
+    Type("7");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_DATE), " 7/03/24");
+}
+
+TEST_F(EntryGridTest, EachFaultOnEnterPutsTheCursorOnItsCell) {
+    StartWithBooks();
+    ClickCell(COL_DATE);
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "Mandatory field omitted");
+    EXPECT_EQ(CursorColumn(), COL_PAYEE);
+
+    Type("g"); // Ghost Ltd brings the category Gone, which does not exist
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_CATEGORY), "Gone");
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "Invalid Amount");
+    EXPECT_EQ(CursorColumn(), COL_GROSS);
+    Type("0");
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "Invalid Amount");
+    EXPECT_EQ(CursorColumn(), COL_GROSS);
+    Type("12.5");
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "Category not recognised");
+    EXPECT_EQ(CursorColumn(), COL_CATEGORY);
+
+    // A rate whose VAT is typed: the VAT cell still shows the rate's name.
+    Type("o");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_VAT_RATE), "Specific");
+    EXPECT_EQ(Cell(COL_VAT_AMOUNT), "Specific");
+    EXPECT_FALSE(Grid().IsReadOnly(0, COL_VAT_AMOUNT));
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "Invalid Amount for VAT");
+    EXPECT_EQ(CursorColumn(), COL_VAT_AMOUNT);
+    Type("1.25");
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "ok");
+    const std::vector<RecordNode*> stored = TransactionsOf("Bank");
+    ASSERT_EQ(stored.size(), 1u);
+    const TransactionRecord& t = stored[0]->image.transaction;
+    EXPECT_EQ(NameOf(t.payee), "Ghost Ltd");
+    EXPECT_EQ(NameOf(t.category), "Odd Jobs");
+    EXPECT_EQ(NameOf(t.vatRate), "Specific");
+    EXPECT_DOUBLE_EQ(t.GrossAmount, 12.5);
+    EXPECT_DOUBLE_EQ(t.VatAmount, 1.25);
+    // The row is ready for the next: the VAT cell closed again.
+    EXPECT_TRUE(Grid().IsReadOnly(0, COL_VAT_AMOUNT));
+    EXPECT_EQ(Cell(COL_VAT_AMOUNT), "20%");
+}
+
+TEST_F(EntryGridTest, ANewNameIsKeptWhenTheRowThenFails) {
+    StartWithBooks();
+    ASSERT_FALSE(Frame().SaveEnabled());
+    ClickCell(COL_PAYEE);
+    Type("Zed Builders");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_PAYEE), "Zed Builders");
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    Type("40");
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "Mandatory field omitted");
+    EXPECT_EQ(CursorColumn(), COL_CATEGORY);
+    RecordNode* zed = Data().payees.Find("Zed Builders");
+    ASSERT_NE(zed, nullptr);
+    EXPECT_EQ(zed->image.type(), REC_PAYEE);
+    EXPECT_TRUE(Frame().SaveEnabled()); // the new name waits for Save
+    // It is offered at once.
+    const std::vector<std::string>& names = Grid().ChoiceEditorOf(COL_PAYEE)->Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Zed Builders"), names.end());
+    // The row, once complete, saves the whole file: the name with it.
+    Type("c");
+    Key(WXK_TAB);
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "ok");
+    EXPECT_FALSE(Frame().SaveEnabled());
+}
+
+TEST_F(EntryGridTest, ACisAccountStartsOnItsCreditTitleWithoutVatCells) {
+    StartWithBooks("CIS");
+    EXPECT_EQ(Cell(COL_SIDE), "Owed");
+    EXPECT_EQ(Grid().GetColSize(COL_VAT_RATE), 0);
+    EXPECT_EQ(Grid().GetColSize(COL_VAT_AMOUNT), 0);
+    EXPECT_TRUE(Grid().IsReadOnly(0, COL_VAT_RATE));
+    EXPECT_EQ(Cell(COL_VAT_RATE), "");
+}
+
+TEST_F(EntryGridTest, WithoutVatTheHiddenRateCellIsFilledByTheCategory) {
+    StartWithBooks("Salary");
+    EXPECT_EQ(Grid().GetColSize(COL_VAT_RATE), 0);
+    ClickCell(COL_PAYEE);
+    Type("a"); // Acme: Sales (Income, 20%) on the credit side
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_CATEGORY), "Sales");
+    EXPECT_EQ(Cell(COL_SIDE), "Recvd");
+    Type("s"); // Sales chosen: its rate goes into the hidden cells
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_VAT_RATE), "20%");
+    Key(WXK_TAB);
+    Type("120");
+    Key(WXK_RETURN);
+    ASSERT_EQ(StatusText(), "ok");
+    // A category without a rate names the unnamed one: no VAT.
+    Key(WXK_TAB);
+    Type("t");
+    Key(WXK_TAB);
+    Type("c");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_VAT_RATE), "");
+    Key(WXK_TAB);
+    Type("30");
+    Key(WXK_RETURN);
+    ASSERT_EQ(StatusText(), "ok");
+    const std::vector<RecordNode*> stored = TransactionsOf("Salary");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]->image.transaction.AmountType, AMOUNT_CREDIT);
+    EXPECT_DOUBLE_EQ(stored[0]->image.transaction.VatAmount, 20.0);
+    EXPECT_EQ(NameOf(stored[1]->image.transaction.category), "Cleaning");
+    EXPECT_DOUBLE_EQ(stored[1]->image.transaction.VatAmount, 0.0);
+}
+
+TEST_F(EntryGridTest, BothEnterKeysStoreTheRowAndKeepTheDate) {
+    StartWithBooks();
+    ClickCell(COL_DATE);
+    Type("2/2/24");
+    Key(WXK_TAB);
+    Type("t");
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    Type("21");
+    Key(WXK_RETURN);
+    EXPECT_EQ(StatusText(), "ok");
+    EXPECT_EQ(CursorColumn(), COL_DATE);
+    EXPECT_EQ(Cell(COL_DATE), " 2/02/24");
+    EXPECT_EQ(Cell(COL_PAYEE), "");
+    EXPECT_EQ(Cell(COL_GROSS), "");
+
+    Key(WXK_TAB);
+    Type("a");
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    Type("99.99");
+    Key(WXK_NUMPAD_ENTER);
+    EXPECT_EQ(StatusText(), "ok");
+    const std::vector<RecordNode*> stored = TransactionsOf("Bank");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]->image.transaction.tx_date, kem_make_day(2024, 2, 2));
+    EXPECT_EQ(NameOf(stored[1]->image.transaction.payee), "Acme");
+    EXPECT_EQ(stored[1]->image.transaction.AmountType, AMOUNT_CREDIT);
+    EXPECT_DOUBLE_EQ(stored[1]->image.transaction.VatAmount, 99.99 * 20 / 120);
+    // Both are in the display, written through.
+    EXPECT_EQ(Frame().CurrentDisplay()->RowCount(), 2u);
+    EXPECT_GE(stored[0]->image.recno(), 1);
+    EXPECT_GE(stored[1]->image.recno(), 1);
+}
+
+TEST_F(EntryGridTest, AChosenRateSetsTheVatCellAndWhetherItCanBeTyped) {
+    StartWithBooks();
+    ClickCell(COL_VAT_RATE);
+    Type("s");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_VAT_RATE), "Specific");
+    EXPECT_EQ(Cell(COL_VAT_AMOUNT), "Specific");
+    EXPECT_FALSE(Grid().IsReadOnly(0, COL_VAT_AMOUNT));
+    // The search of the cell is "s" until the row is stored: Backspace opens the cell, and in the
+    // open box takes the search back to nothing (the first rate), so 5 then finds 5%.
+    Key(WXK_TAB, wxMOD_SHIFT);
+    Key(WXK_BACK);
+    ASSERT_TRUE(Grid().IsCellEditControlEnabled());
+    Key(WXK_BACK);
+    EXPECT_EQ(Search(COL_VAT_RATE), "");
+    Type("5");
+    EXPECT_EQ(Box(COL_VAT_RATE), "5%");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_VAT_AMOUNT), "5%");
+    EXPECT_TRUE(Grid().IsReadOnly(0, COL_VAT_AMOUNT));
+    // The side follows a category (Income: credit) and takes no free text.
+    ClickCell(COL_CATEGORY);
+    Type("s");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_SIDE), "Deposit");
+    Type("p");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_SIDE), "Payment");
+}
 
 } // namespace

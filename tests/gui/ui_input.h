@@ -125,16 +125,24 @@ inline void PasteInto(wxTextCtrl& field, const std::string& text) {
     PressKey('V', wxMOD_CONTROL);
 }
 
-// Chooses a choice's entry by its text, as the keyboard does on the focused control. The focus
-// is given directly: a click would open the choice's list, which the keyboard does not need.
+// Chooses a choice's entry by its text, as the keyboard does on the focused control: Home, then
+// Down until the entry is reached. The focus is given directly: a click would open the choice's
+// list, which the keyboard does not need. At most one pass over the entries: a choice whose
+// handler refuses an entry (clears the selection) does not keep the test walking for ever, as
+// the simulator's own Select would.
 inline bool ChooseEntry(wxChoice& choice, const std::string& text) {
     if (!choice.IsEnabled()) return false;
+    const wxString wanted = wxString::FromUTF8(text);
+    if (choice.FindString(wanted, true) == wxNOT_FOUND) return false;
     choice.SetFocus();
     Pump();
-    wxUIActionSimulator sim;
-    const bool found = sim.Select(wxString::FromUTF8(text));
-    Pump();
-    return found;
+    PressKey(WXK_HOME);
+    for (unsigned step = 0; step <= choice.GetCount(); ++step) {
+        if (choice.GetSelection() == wxNOT_FOUND) return false;
+        if (choice.GetStringSelection() == wanted) return true;
+        PressKey(WXK_DOWN);
+    }
+    return false;
 }
 
 // ---- record displays ---------------------------------------------------------------------------

@@ -177,10 +177,13 @@ void myChoiceEditor::ShowMatch(const Entry::Match& match) {
 // as the drop-down list of other toolkits searches by what is typed (GTK's list takes no
 // keys). In a free-text box a key typed at the end of the text goes on with the search too,
 // showing the first match with its untyped part selected; anywhere else it is plain text.
-// GTK reports a typed character while it inserts it into the box, and a text set from the
-// handler would be reported again, so the box is changed once the key has been handled.
+// GTK reports a typed character while it inserts it into the box: a text set from the handler
+// is reported as typing too, and goes in as it is.
 void myChoiceEditor::OnBoxChar(wxKeyEvent& event) {
-    if (settingText_) return; // our own change of the text, reported as typing
+    if (settingText_) { // our own change of the text, reported as typing: it goes in
+        event.Skip();
+        return;
+    }
     if (!freeText_) {
         event.Skip();
         return;
@@ -209,14 +212,12 @@ void myChoiceEditor::OnBoxChar(wxKeyEvent& event) {
     keyEntered_ = true;
     const Entry::Match match = search_.Set(NarrowToAscii(text.utf8_string()), names_);
     if (match.first >= 0) {
-        Later(match);
+        ShowMatch(match);
         return;
     }
     // No name starts so: the text as typed (the search text is the same text, narrowed).
-    box->CallAfter([this, text] {
-        SetText(text);
-        Combo()->SetInsertionPointEnd();
-    });
+    SetText(text);
+    box->SetInsertionPointEnd();
 }
 
 // A box without free text takes no typing on GTK, so its keys come as key presses.
@@ -240,10 +241,6 @@ void myChoiceEditor::OnBoxKeyDown(wxKeyEvent& event) {
     // Key presses name letters in upper case; the search keeps what was typed.
     m_value += event.ShiftDown() ? typed : static_cast<wxChar>(wxTolower(typed));
     EnteredKey();
-}
-
-void myChoiceEditor::Later(const Entry::Match& match) {
-    Combo()->CallAfter([this, match] { ShowMatch(match); });
 }
 
 void myChoiceEditor::SetText(const wxString& text) {

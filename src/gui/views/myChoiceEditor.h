@@ -46,8 +46,6 @@ private:
     // Keys typed while the box is open (see the .cpp).
     void OnBoxChar(wxKeyEvent& event);
     void OnBoxKeyDown(wxKeyEvent& event);
-    // Shows the match once the key being handled has gone through the box.
-    void Later(const Entry::Match& match);
     // Sets the box's text without reporting it as typed.
     void SetText(const wxString& text);
     void OnDropDown(wxCommandEvent& event);
