@@ -3,6 +3,9 @@
 #include "gui/gui_fixture.h"
 #include "gui/ui_input.h"
 
+#include "gui/forms/MasterDataForms.h"
+#include "gui/forms/myModelessDialog.h"
+
 #include "gui/views/myChoiceEditor.h"
 #include "gui/views/myEntryGrid.h"
 #include "gui/views/myEntryPanel.h"
@@ -12,6 +15,9 @@
 #include "support/record_images.h"
 
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -411,6 +417,111 @@ TEST_F(EntryGridTest, AChosenRateSetsTheVatCellAndWhetherItCanBeTyped) {
     Type("p");
     Key(WXK_TAB);
     EXPECT_EQ(Cell(COL_SIDE), "Payment");
+}
+
+// Fresh books: the categories made through the form, then twenty bank statement lines typed
+// with the keyboard alone, each checked in the stored file.
+TEST_F(EntryGridTest, TwentyTransactionsByKeyboardIntoFreshBooks) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(ui::ChooseFromMenuBar(Frame(), 1, ID_LIST_CATEGORIES).chosen);
+    struct NewCategory {
+        const char* name;
+        const char* type;
+        const char* rate;
+    } categories[] = {{"Sales", "Income", "20%"},
+                      {"Materials", "Expense", "20%"},
+                      {"Fuel", "Expense", "20%"},
+                      {"Rent", "Expense", ""},
+                      {"Energy", "Expense", "5%"}};
+    for (const NewCategory& c : categories) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ui::ChooseFromEmptySpace(*Frame().CurrentDisplay(), ID_NEW_CATEGORY).chosen);
+        ASSERT_NE(Frame().CurrentForm(), nullptr);
+        auto& form = *Frame().CurrentForm()->FormAs<CategoryForm>();
+        ui::TypeInto(*form.name, c.name);
+        ASSERT_TRUE(ui::ChooseEntry(*form.type, c.type));
+        if (*c.rate) ASSERT_TRUE(ui::ChooseEntry(*form.vatRate, c.rate));
+        ASSERT_TRUE(ui::PressButton(*Frame().CurrentForm(), wxID_OK));
+        Idle();
+        ASSERT_NE(Data().categories.Find(c.name), nullptr);
+    }
+
+    SelectAccount("Bank");
+    // One click puts the cursor in the row; from here on only keys.
+    ClickCell(COL_DATE);
+    struct Line {
+        const char* date;   // as typed; "" keeps the last one
+        const char* payee;  // the keys typed: a new name in full, a known one by its start
+        const char* category;
+        const char* amount;
+        // What is stored.
+        kem_day_t day;
+        const char* name;
+        const char* categoryName;
+        int32_t side;
+        double vat;
+    };
+    const kem_day_t apr = kem_make_day(2024, 4, 1) - 1;
+    const kem_day_t may = kem_make_day(2024, 5, 1) - 1;
+    const Line lines[] = {
+        {"1/4/24", "Fenwick Builders", "s", "1200", apr + 1, "Fenwick Builders", "Sales", 1, 200},
+        {"", "Timber Merchants", "m", "360", apr + 1, "Timber Merchants", "Materials", 0, 60},
+        {"3", "Shell Garage", "f", "63", apr + 3, "Shell Garage", "Fuel", 0, 10.5},
+        {"", "Oakwood Estates", "r", "800", apr + 3, "Oakwood Estates", "Rent", 0, 0},
+        {"8", "Northern Power", "e", "105", apr + 8, "Northern Power", "Energy", 0, 5},
+        {"", "f", "s", "2400", apr + 8, "Fenwick Builders", "Sales", 1, 400},
+        {"10", "t", "m", "540", apr + 10, "Timber Merchants", "Materials", 0, 90},
+        {"", "sh", "f", "72", apr + 10, "Shell Garage", "Fuel", 0, 12},
+        {"15", "Greene & Co", "s", "960", apr + 15, "Greene & Co", "Sales", 1, 160},
+        {"", "t", "m", "48", apr + 15, "Timber Merchants", "Materials", 0, 8},
+        {"22", "sh", "f", "54", apr + 22, "Shell Garage", "Fuel", 0, 9},
+        {"", "g", "s", "1800", apr + 22, "Greene & Co", "Sales", 1, 300},
+        {"30", "o", "r", "800", apr + 30, "Oakwood Estates", "Rent", 0, 0},
+        {"2/5", "n", "e", "126", may + 2, "Northern Power", "Energy", 0, 6},
+        {"", "f", "s", "600", may + 2, "Fenwick Builders", "Sales", 1, 100},
+        {"6", "t", "m", "120", may + 6, "Timber Merchants", "Materials", 0, 20},
+        {"", "sh", "f", "66", may + 6, "Shell Garage", "Fuel", 0, 11},
+        {"13", "g", "s", "3000", may + 13, "Greene & Co", "Sales", 1, 500},
+        {"20", "o", "r", "800", may + 20, "Oakwood Estates", "Rent", 0, 0},
+        {"", "n", "e", "94.5", may + 20, "Northern Power", "Energy", 0, 4.5},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(std::string(line.name) + " " + line.amount);
+        if (*line.date) Type(line.date);
+        Key(WXK_TAB);
+        Type(line.payee);
+        Key(WXK_TAB);
+        Type(line.category);
+        Key(WXK_TAB);
+        Key(WXK_TAB);
+        Type(line.amount);
+        Key(WXK_RETURN);
+        ASSERT_EQ(StatusText(), "ok");
+        ASSERT_EQ(CursorColumn(), COL_DATE);
+    }
+    EXPECT_EQ(Frame().CurrentDisplay()->RowCount(), 20u);
+    EXPECT_FALSE(Frame().SaveEnabled()); // everything is in the file
+
+    // The stored file, record by record.
+    std::ifstream in(Folder() + "/Database/WODA.zubdb", std::ios::binary);
+    std::vector<RecordImage> stored;
+    RecordImage image{};
+    while (in.read(reinterpret_cast<char*>(image.bytes), kRecordSize))
+        if (image.type() == REC_STORED_TX) stored.push_back(image);
+    ASSERT_EQ(stored.size(), 20u);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const Line& line = lines[i];
+        const StoredTransactionRecord& t = stored[i].stored;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.tx_date, line.day);
+        EXPECT_EQ(FieldText(t.account), "Bank");
+        EXPECT_EQ(FieldText(t.payee), line.name);
+        EXPECT_EQ(FieldText(t.category), line.categoryName);
+        EXPECT_EQ(t.AmountType, line.side);
+        EXPECT_DOUBLE_EQ(t.GrossAmount, std::stod(line.amount));
+        EXPECT_NEAR(t.VatAmount, line.vat, 1e-9);
+        EXPECT_EQ(t.Reconciled, 0);
+    }
 }
 
 } // namespace

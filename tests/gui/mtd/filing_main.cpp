@@ -1,5 +1,7 @@
-// The test program of DADOzuvide's filing window: one application object on the virtual
-// display, a failing test instead of a blocking box for any wx assertion.
+// The test program of DADOzuvide's filing window: one application object on a virtual display
+// of its own, a failing test instead of a blocking box for any wx assertion.
+#include "gui/own_display.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     // Tokens go to the file store of each test's folder, never to a desktop keyring.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("XDG_RUNTIME_DIR");
+    OwnDisplay display;
     bool started = false;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (attempt > 0) usleep(300 * 1000);
@@ -39,7 +42,7 @@ int main(int argc, char** argv) {
         started = wxEntryStart(argc, argv);
     }
     if (!started) {
-        std::fprintf(stderr, "test_filing_window: no display (run it under xvfb-run -a)\n");
+        std::fprintf(stderr, "test_filing_window: no display (Xvfb not found, and none given)\n");
         return 2;
     }
     wxSetAssertHandler(FailOnAssert);
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
     }
     wxEntryCleanup();
+    display.Stop();
     std::fflush(nullptr);
     _exit(result);
 }
