@@ -440,7 +440,9 @@ TEST_F(EntryGridTest, TwentyTransactionsByKeyboardIntoFreshBooks) {
         auto& form = *Frame().CurrentForm()->FormAs<CategoryForm>();
         ui::TypeInto(*form.name, c.name);
         ASSERT_TRUE(ui::ChooseEntry(*form.type, c.type));
-        if (*c.rate) ASSERT_TRUE(ui::ChooseEntry(*form.vatRate, c.rate));
+        if (*c.rate) {
+            ASSERT_TRUE(ui::ChooseEntry(*form.vatRate, c.rate));
+        }
         ASSERT_TRUE(ui::PressButton(*Frame().CurrentForm(), wxID_OK));
         Idle();
         ASSERT_NE(Data().categories.Find(c.name), nullptr);

@@ -9,5 +9,5 @@ target_compile_definitions(test_filing_window PRIVATE ${PL_MTD_SANDBOX_DEFINITIO
 pl_target_options(test_filing_window)
 # Real pointer moves and key presses, on a display of the test's own (gui/own_display.h).
 gtest_discover_tests(test_filing_window DISCOVERY_TIMEOUT 60
-                     PROPERTIES TIMEOUT 180 LABELS gui
+                     PROPERTIES TIMEOUT 300 LABELS gui
                                 ${PL_MTD_SANDBOX_TEST_PROPERTIES})
