@@ -281,6 +281,46 @@ TEST_F(EntryGridTest, EachFaultOnEnterPutsTheCursorOnItsCell) {
     EXPECT_EQ(Cell(COL_VAT_AMOUNT), "20%");
 }
 
+// The name's list opened by a click on the box's arrow stays open in the cell. Closed again
+// without a pick it is no new choice: the category set by hand since the name stays. A pick
+// from it brings the picked name's defaults.
+TEST_F(EntryGridTest, TheNameListOpensInTheCellAndOnlyAPickFillsIn) {
+    StartWithBooks();
+    ClickCell(COL_PAYEE);
+    Type("t");
+    Key(WXK_TAB);
+    ASSERT_EQ(Cell(COL_CATEGORY), "Food");
+    Type("fu");
+    Key(WXK_TAB);
+    ASSERT_EQ(Cell(COL_CATEGORY), "Fuel");
+    auto openList = [this] {
+        ClickCell(COL_PAYEE);
+        ASSERT_EQ(CursorColumn(), COL_PAYEE);
+        // A click on the cell with the cursor opens its box, one on the box's arrow its list.
+        const wxRect rect = Grid().CellToRect(0, COL_PAYEE);
+        ui::ClickAt(*Grid().GetGridWindow(),
+                    wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+        ASSERT_TRUE(Grid().IsCellEditControlEnabled());
+        wxComboBox& box = *Grid().ChoiceEditorOf(COL_PAYEE)->Box();
+        ui::ClickAt(box, wxPoint(box.GetClientSize().x - 8, box.GetClientSize().y / 2));
+        EXPECT_TRUE(Grid().IsCellEditControlEnabled());
+    };
+    openList();
+    Key(WXK_ESCAPE);
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_PAYEE), "Tesco");
+    EXPECT_EQ(Cell(COL_CATEGORY), "Fuel");
+    EXPECT_EQ(Cell(COL_VAT_RATE), "20%");
+
+    openList();
+    Key(WXK_HOME);
+    Key(WXK_RETURN);
+    if (Grid().IsCellEditControlEnabled()) Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_PAYEE), "Acme");
+    EXPECT_EQ(Cell(COL_CATEGORY), "Sales");
+    EXPECT_EQ(Cell(COL_SIDE), "Deposit");
+}
+
 TEST_F(EntryGridTest, ANewNameIsKeptWhenTheRowThenFails) {
     StartWithBooks();
     ASSERT_FALSE(Frame().SaveEnabled());

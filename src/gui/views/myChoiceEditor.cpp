@@ -7,6 +7,8 @@
 
 #include <wx/generic/grideditors.h>
 
+#include <gtk/gtk.h>
+
 #include <string>
 
 namespace {
@@ -25,11 +27,21 @@ void Trace(const char* what, const wxString& value) {
     kem_app_trace(2, line.c_str());
 }
 
-// The grid pushes its editor handler onto the control; it ends the edit when the control loses
-// the focus, except while it is told that the focus is being set.
-wxGridCellEditorEvtHandler* EditorHandlerOf(wxWindow* control) {
-    if (!control || control->GetEventHandler() == control) return nullptr;
-    return static_cast<wxGridCellEditorEvtHandler*>(control->GetEventHandler());
+// Whether the event GTK is handling opens the box's list: a press on the box itself, or the
+// keys that open it (Alt with an arrow, F4).
+bool PopupOpening(wxWindow& box) {
+    GdkEvent* event = gtk_get_current_event();
+    if (!event) return false;
+    bool opening = false;
+    if (event->type == GDK_BUTTON_PRESS) {
+        GtkWidget* pressed = gtk_get_event_widget(event);
+        GtkWidget* own = box.GetHandle();
+        opening = pressed && (pressed == own || gtk_widget_is_ancestor(pressed, own));
+    } else if (event->type == GDK_KEY_PRESS) {
+        opening = (event->key.state & GDK_MOD1_MASK) || event->key.keyval == GDK_KEY_F4;
+    }
+    gdk_event_free(event);
+    return opening;
 }
 
 } // namespace
@@ -51,13 +63,28 @@ void myChoiceEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* handl
     if (!freeText_) style |= wxCB_READONLY;
     m_control = new wxComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                m_choices, style);
-    wxGridCellEditor::Create(parent, id, handler);
+    // The grid's handler (it ends the edit when the box loses the focus, except while told the
+    // focus is being set) goes under a guard of ours that sees a focus loss first.
+    editorHandler_ = static_cast<wxGridCellEditorEvtHandler*>(handler);
+    if (handler) m_control->PushEventHandler(handler);
+    auto* guard = new wxEvtHandler;
+    guard->Bind(wxEVT_KILL_FOCUS, &myChoiceEditor::OnBoxKillFocus, this);
+    wxGridCellEditor::Create(parent, id, guard);
     wxComboBox* box = Combo();
     if (freeText_) box->SetMaxLength(Entry::kPayeeLimit);
     box->Bind(wxEVT_CHAR, &myChoiceEditor::OnBoxChar, this);
     box->Bind(wxEVT_KEY_DOWN, &myChoiceEditor::OnBoxKeyDown, this);
     box->Bind(wxEVT_COMBOBOX_DROPDOWN, &myChoiceEditor::OnDropDown, this);
     box->Bind(wxEVT_COMBOBOX_CLOSEUP, &myChoiceEditor::OnCloseUp, this);
+}
+
+void myChoiceEditor::Destroy() {
+    if (!m_control) return;
+    m_control->PopEventHandler(true); // the guard
+    if (editorHandler_) m_control->PopEventHandler(true);
+    editorHandler_ = nullptr;
+    m_control->Destroy();
+    m_control = nullptr;
 }
 
 void myChoiceEditor::SetSize(const wxRect& rect) {
@@ -75,14 +102,13 @@ void myChoiceEditor::BeginEdit(int row, int col, wxGrid* grid) {
     kem_app_trace(2, "myChoiceEditor::BeginEdit");
     wxCHECK_RET(m_control, "The wxGridCellEditor must be created first!");
     grid_ = grid;
-    wxGridCellEditorEvtHandler* handler = EditorHandlerOf(m_control);
-    if (handler) handler->SetInSetFocus(true);
+    SetInSetFocus(true);
     m_value = grid->GetTable()->GetValue(row, col);
     begin_ = m_value;
     Reset();
     keyEntered_ = false;
     Combo()->SetFocus();
-    if (handler) handler->SetInSetFocus(false);
+    SetInSetFocus(false);
 }
 
 // Escape brings back the cell's text as the edit found it (the value may hold a typed key).
@@ -250,21 +276,39 @@ void myChoiceEditor::SetText(const wxString& text) {
     settingText_ = was;
 }
 
+void myChoiceEditor::SetInSetFocus(bool setting) {
+    if (editorHandler_) editorHandler_->SetInSetFocus(setting);
+}
+
 // The popup takes the focus from the box; that must not end the edit. Once it is closed the
-// box has the focus again and the edit goes on, as with a drop-down that keeps the focus.
+// box has the focus again and the edit goes on, as with a drop-down that keeps the focus. GTK
+// moves the focus to the popup before it reports the popup shown, so the loss is told apart
+// here: it goes to no window of ours while the box is being pressed or opened by its keys.
+void myChoiceEditor::OnBoxKillFocus(wxFocusEvent& event) {
+    event.Skip();
+    if (popupShown_ || !m_control || !PopupOpening(*m_control)) return;
+    SetInSetFocus(true);
+    // No popup after all: the focus loss counts as usual.
+    m_control->CallAfter([this] {
+        if (popupShown_ || !m_control) return;
+        SetInSetFocus(false);
+        if (wxWindow::FindFocus() != m_control && grid_ && grid_->IsCellEditControlEnabled())
+            grid_->DisableCellEditControl();
+    });
+}
+
 void myChoiceEditor::OnDropDown(wxCommandEvent& event) {
     event.Skip();
     popupShown_ = true;
-    if (wxGridCellEditorEvtHandler* handler = EditorHandlerOf(m_control))
-        handler->SetInSetFocus(true);
+    SetInSetFocus(true);
 }
 
 void myChoiceEditor::OnCloseUp(wxCommandEvent& event) {
     event.Skip();
     popupShown_ = false;
-    if (wxGridCellEditorEvtHandler* handler = EditorHandlerOf(m_control))
-        handler->SetInSetFocus(false);
-    keyEntered_ = true; // a pick counts as a change even of the same name
+    SetInSetFocus(false);
+    // A pick shows as a changed text; a list closed without one changes nothing, so the
+    // fill-ins do not run again over cells set by hand since.
     if (m_control && m_control->IsShown()) m_control->SetFocus();
 }
 

@@ -10,14 +10,18 @@
 #include <wx/combobox.h>
 #include <wx/grid.h>
 
+class wxGridCellEditorEvtHandler;
+
 #include <string>
 #include <vector>
 
 class myChoiceEditor : public wxGridCellChoiceEditor {
 public:
     myChoiceEditor(std::vector<std::string> names, bool freeText);
+    ~myChoiceEditor() override { Destroy(); } // the base's own would leave a handler on the box
 
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* handler) override;
+    void Destroy() override;
     void SetSize(const wxRect& rect) override;
     void BeginEdit(int row, int col, wxGrid* grid) override;
     bool EndEdit(int row, int col, const wxGrid* grid, const wxString& oldValue,
@@ -48,6 +52,8 @@ private:
     void OnBoxKeyDown(wxKeyEvent& event);
     // Sets the box's text without reporting it as typed.
     void SetText(const wxString& text);
+    void SetInSetFocus(bool setting);
+    void OnBoxKillFocus(wxFocusEvent& event);
     void OnDropDown(wxCommandEvent& event);
     void OnCloseUp(wxCommandEvent& event);
 
@@ -59,4 +65,5 @@ private:
     bool popupShown_ = false;
     bool settingText_ = false;
     wxGrid* grid_ = nullptr;
+    wxGridCellEditorEvtHandler* editorHandler_ = nullptr; // the grid's, on the box
 };
