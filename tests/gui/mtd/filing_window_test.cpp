@@ -91,6 +91,12 @@ protected:
         return false;
     }
     void Open() {
+        // Keys or a button another program left pressed on the shared display would turn clicks
+        // and Tabs into something else.
+        wxUIActionSimulator sim;
+        for (int key : {WXK_SHIFT, WXK_CONTROL, WXK_ALT})
+            sim.KeyUp(key);
+        sim.MouseUp();
         frame = new myVatFilingFrame(session, handOff, returnPath);
         frame->Move(20, 20);
         frame->Show();
