@@ -1,6 +1,7 @@
 // The GUI test program: one application object for the whole run on the virtual display, a
 // failing test instead of a blocking box for any assertion or unexpected modal dialog.
 #include "gui/gui_fixture.h"
+#include "gui/own_display.h"
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
 
     // No accessibility bus on a virtual display: the toolkit would look for one over D-Bus.
     setenv("NO_AT_BRIDGE", "1", 0);
+    OwnDisplay display;
 
     // A busy virtual display now and then refuses a connection; a moment later it takes it.
     bool started = false;
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
         started = wxEntryStart(argc, argv);
     }
     if (!started) {
-        std::fprintf(stderr, "test_gui: no display (run it under xvfb-run -a)\n");
+        std::fprintf(stderr, "test_gui: no display (Xvfb not found, and none given)\n");
         return 2;
     }
     wxSetAssertHandler(FailOnAssert);
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
         GuiFixture::RemoveBoxHook();
     }
     wxEntryCleanup();
+    display.Stop();
     std::error_code ignored;
     std::filesystem::remove_all(temp, ignored);
     // The runtime's exit dump is for the program, not for its tests.

@@ -1,5 +1,6 @@
 #include "gui/app/ZUBApp.h"
 
+#include "gui/app/GtkLook.h"
 #include "gui/app/WxPort.h"
 #include "gui/app/myFrame.h"
 #include "gui/reports/myReportFrame.h"
@@ -61,6 +62,7 @@ bool ZUBApp::StartUp(const std::string& programFolder, bool withArguments) {
     InitDiagnostics();
     kem_app_trace_on();
 
+    UseListPopups();
     const Options& options = books_->data.options;
     frame_ = new myFrame(*books_, *port_, wxSize(options.Width, options.Height));
     frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {

@@ -3,6 +3,7 @@
 #include "gui/app/CommandTable.h"
 #include "gui/app/FrameCommands.h"
 #include "gui/app/WxPort.h"
+#include "gui/app/ZUBApp.h"
 #include "gui/app/WxText.h"
 #include "gui/forms/FormTable.h"
 #include "gui/forms/myModelessDialog.h"
@@ -43,7 +44,7 @@ myFrame::myFrame(Books& books, WxPort& port, const wxSize& size)
     SetStatusBar(statusBar);
     SetTitle(kTitle);
     Centre();
-    entryPanel_ = new myEntryPanel(this, ID_ENTRY_PANEL);
+    entryPanel_ = new myEntryPanel(this, ID_ENTRY_PANEL, *this);
     BuildMenus();
 
     accountList_->Bind(wxEVT_LIST_ITEM_SELECTED, &myFrame::OnAccountSelected, this);
@@ -154,6 +155,15 @@ void myFrame::ShowStatus(std::string_view text) {
 
 void myFrame::ShowResult(int32_t status) {
     Ledger::ShowResult(port_, status);
+}
+
+void myFrame::StoreEntry(const RecordImage& image) {
+    Display::DoGridNew(*this, image);
+}
+
+bool myFrame::EntryStartedUp() {
+    auto* app = dynamic_cast<ZUBApp*>(wxTheApp);
+    return app && app->StartUpComplete();
 }
 
 void myFrame::SelectAccount(RecordNode* account) {

@@ -11,6 +11,7 @@
 #include "core/ledger/form_records.h"
 #include "core/ledger/reconciliation.h"
 #include "core/model/record_list.h"
+#include "gui/views/myEntryGrid.h"
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -31,7 +32,7 @@ class myReconPanel;
 class myView;
 class WxPort;
 
-class myFrame : public wxFrame {
+class myFrame : public wxFrame, public EntryGridHost {
 public:
     myFrame(Books& books, WxPort& port, const wxSize& size);
     ~myFrame() override;
@@ -88,6 +89,12 @@ public:
 
     void ShowStatus(std::string_view text);
     void ShowResult(int32_t status);
+
+    // The entry grid's host.
+    Books& EntryBooks() override { return books_; }
+    RecordNode* EntryAccount() override { return currentAccount_; }
+    void StoreEntry(const RecordImage& image) override;
+    bool EntryStartedUp() override;
 
 private:
     void BuildMenus();

@@ -1,5 +1,6 @@
 #include "gui/forms/FormGrid.h"
 
+#include "gui/forms/FormInputs.h"
 #include "gui/forms/myModelessDialog.h"
 
 #include "core/model/records.h"
@@ -37,9 +38,14 @@ wxDateTime DateOfDay(kem_day_t day) {
                       static_cast<wxDateTime::Month>(month - 1), year);
 }
 
-FormGrid::FormGrid(myForm& form)
-    : form_(form), dialog_(form.Dialog()), grid_(new wxFlexGridSizer(2, 8, 12)) {
+FormGrid::FormGrid(myForm& form, int columns)
+    : form_(form), dialog_(form.Dialog()), grid_(new wxFlexGridSizer(columns, 8, 12)) {
     grid_->AddGrowableCol(1, 1);
+}
+
+void FormGrid::Add(const char* label, wxWindow* input, int proportion, int flags) {
+    if (label) AddLabel(label);
+    Place(input, proportion, flags);
 }
 
 void FormGrid::AddLabel(const char* label) {
@@ -54,25 +60,15 @@ void FormGrid::Place(wxWindow* input, int proportion, int flags) {
 }
 
 wxTextCtrl* FormGrid::AddText(const char* label, const std::string& value, int maxLength) {
-    AddLabel(label);
-    auto* text = new wxTextCtrl(&dialog_, wxID_ANY, wxString::FromUTF8(value));
-    text->SetMaxLength(maxLength);
-    // Wide enough for the longest text the field takes.
-    text->SetMinSize(wxSize(text->GetTextExtent(wxString('W', maxLength)).x * 3 / 4 + 16, -1));
-    Place(text, 1, wxEXPAND);
+    wxTextCtrl* text = FormInputs::Text(dialog_, value, maxLength);
+    Add(label, text);
     return text;
 }
 
 wxChoice* FormGrid::AddChoice(const char* label, const std::vector<std::string>& choices,
                               int selection) {
-    AddLabel(label);
-    wxArrayString items;
-    for (const std::string& c : choices)
-        items.Add(wxString::FromUTF8(c));
-    auto* choice = new wxChoice(&dialog_, wxID_ANY, wxDefaultPosition, wxDefaultSize, items);
-    if (selection >= 0 && selection < static_cast<int>(items.size()))
-        choice->SetSelection(selection);
-    Place(choice, 1, wxEXPAND);
+    wxChoice* choice = FormInputs::Choice(dialog_, choices, selection);
+    Add(label, choice);
     return choice;
 }
 

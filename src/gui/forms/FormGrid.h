@@ -34,7 +34,11 @@ wxDateTime DateOfDay(kem_day_t day);
 
 class FormGrid {
 public:
-    explicit FormGrid(myForm& form);
+    // columns: a label and an input (2), or a label and two inputs (3).
+    explicit FormGrid(myForm& form, int columns = 2);
+
+    // Any input, after its label (none for null).
+    void Add(const char* label, wxWindow* input, int proportion = 1, int flags = wxEXPAND);
 
     wxTextCtrl* AddText(const char* label, const std::string& value, int maxLength);
     // selection -1 leaves the choice without a selection.

@@ -5,8 +5,9 @@
 #include "gui/forms/FileForms.h"
 #include "gui/forms/FilterForm.h"
 #include "gui/forms/MasterDataForms.h"
-#include "gui/forms/OtherForms.h"
 #include "gui/forms/PropertiesForm.h"
+#include "gui/forms/RegularTxForm.h"
+#include "gui/forms/TransactionForm.h"
 #include "gui/forms/myModelessDialog.h"
 #include "gui/reports/ReportSetupForm.h"
 

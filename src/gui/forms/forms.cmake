@@ -9,9 +9,12 @@ target_sources(plgui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PayeeForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VatRateForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileForms.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OtherForms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BankingForms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FilterForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PropertiesForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormInputs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MyVATRateChoice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransactionForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RegularTxForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../views/myPopupEventHandler.cpp)
 target_link_libraries(plgui PUBLIC plcore_forms)

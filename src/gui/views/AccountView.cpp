@@ -28,5 +28,5 @@ void AccountView::Layout(const wxRect& area) {
     const int height = entry->NaturalHeight();
     frame_.ViewPanel()->SetSize(area.x, area.y, area.width, area.height - height);
     display_->SizeTo(area.width, area.height - height);
-    entry->SetSize(area.x, area.y + area.height - height, area.width, height);
+    entry->Place(area.x, area.y + area.height - height, area.width, height);
 }

@@ -399,7 +399,10 @@ void myDisplay::SetColumnWidth(unsigned column, int width) {
 
 int myDisplay::ColumnWidth(unsigned column) const {
     const int shown = GetColumn(column)->GetWidth();
-    return column < widths_.size() ? std::max(widths_[column], shown) : shown;
+    if (column >= widths_.size() || widths_[column] <= 0) return shown;
+    // GTK stretches the last column over whatever room is left: that is no width of its own.
+    if (column + 1 == GetColumnCount()) return widths_[column];
+    return std::max(widths_[column], shown);
 }
 
 void myDisplay::ScrollToRow(int row) {

@@ -3,12 +3,21 @@
 
 #include <wx/panel.h>
 
+class EntryGridHost;
+class myEntryGrid;
+
 class myEntryPanel : public wxPanel {
 public:
-    myEntryPanel(wxWindow* parent, wxWindowID id);
+    myEntryPanel(wxWindow* parent, wxWindowID id, EntryGridHost& host);
 
-    // Clears the entry row for the account now shown.
+    myEntryGrid* Grid() const { return grid_; }
+    // The grid for the account now shown: its lists, editors and a clean row.
     void Reset();
+    // Places the panel and fits the grid's columns to its width.
+    void Place(int x, int y, int width, int height);
     // The height the panel keeps whatever the window's size.
     int NaturalHeight() const;
+
+private:
+    myEntryGrid* grid_;
 };

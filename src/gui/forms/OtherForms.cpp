@@ -1,4 +1,0 @@
-#include "gui/forms/OtherForms.h"
-
-void DoTransactionForm(myModelessDialog&, RecordNode*, int32_t) {}
-void DoRegularTxForm(myModelessDialog&, RecordNode*, int32_t) {}
