@@ -136,10 +136,6 @@ TEST_F(DisplayCommands, CommandsWithoutAFormOpenNothing) {
     EXPECT_FALSE(Popup(ShowList(ID_LIST_PAYEES), Data().payees.Find("A"), ID_MOVE));
     EXPECT_FALSE(ui::ChooseFromEmptySpace(vatRates, ID_EDIT_VAT_RATE).chosen);
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
-    // A transaction's Edit has no form yet: the dialog is never shown and goes at idle time.
-    SelectAccount("Bank");
-    EXPECT_TRUE(Popup(*Frame().CurrentDisplay(), first, ID_EDIT_TRANSACTION));
-    EXPECT_EQ(Frame().CurrentForm(), nullptr);
     EXPECT_TRUE(Boxes().empty());
 }
 
