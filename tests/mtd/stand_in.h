@@ -1,5 +1,6 @@
 // The stand-in of HMRC's sandbox for the tests: the one CTest started (its address in the file
-// named by PL_MTD_SANDBOX_URL_FILE), or one started here when the test program runs alone.
+// named by PL_MTD_SANDBOX_URL_FILE), or one started here when the test program runs alone (it
+// ends with the test program, however that ends).
 // Each test works with an application (client ID) and a VRN of its own, so tests that run at
 // once never meet in the stand-in's state.
 #pragma once
@@ -43,7 +44,8 @@ inline const std::string& Url() {
         if (!mkdtemp(folder.data())) return;
         const std::string command = std::string(PL_PYTHON3) + " '" + PL_MTD_SANDBOX +
                                     "' --port 0 --daemon --quiet --url-file '" + folder +
-                                    "/url' --pid-file '" + folder + "/pid' >/dev/null";
+                                    "/url' --pid-file '" + folder + "/pid' --exit-with " +
+                                    std::to_string(getpid()) + " >/dev/null";
         if (std::system(command.c_str()) != 0) return;
         url = ReadLine(folder + "/url");
         std::atexit([] {

@@ -1,5 +1,5 @@
 // Books for the banking windows: the forms fixture's books with, on Bank, two unreconciled
-// payments (A 12.50 on 1 March, A 30.00 on 5 March) and a deposit
+// payments (A 12.50 on 1 March, A 30.00 for Food on 5 March) and a deposit
 // (B 80.00 on 6 March) besides the reconciled deposit of 40.00. Today is 20 March 2024.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include "gui/forms/BankingForms.h"
 #include "gui/forms/FilterForm.h"
+#include "gui/forms/TransactionForm.h"
 #include "gui/views/myReconPanel.h"
 #include "gui/views/mySummaryPanel.h"
 
@@ -31,9 +32,9 @@ protected:
         Books& books = TheBooks();
         DataSet& data = books.data;
         bank = data.accounts.Find("Bank");
-        second = Ledger::GridNew(books, TransactionImage(kem_make_day(2024, 3, 5), bank,
-                                                         data.payees.Find("A"), nullptr,
-                                                         AMOUNT_DEBIT, 30));
+        second = Ledger::GridNew(
+            books, TransactionImage(kem_make_day(2024, 3, 5), bank, data.payees.Find("A"),
+                                    data.categories.Find("Food"), AMOUNT_DEBIT, 30));
         deposit = Ledger::GridNew(books, TransactionImage(kem_make_day(2024, 3, 6), bank,
                                                           data.payees.Find("B"), nullptr,
                                                           AMOUNT_CREDIT, 80));

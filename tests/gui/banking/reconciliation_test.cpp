@@ -200,21 +200,31 @@ TEST_F(BankingFixture, EditAndDeleteFromThePanelsPopupUpdateItsRows) {
     Tick(payments, second);
     EXPECT_EQ(Difference(), "80.00");
 
-    // The popup offers Edit and Delete; what they change reaches the rows and the summary.
+    // The popup offers Edit and Delete; what their forms change reaches the rows and the
+    // summary, the ticks stay.
     const ui::PopupResult popup = ui::ChooseFromPopup(payments, 1, 0);
     EXPECT_EQ(popup.title, "Reconciliation Options");
     EXPECT_EQ(popup.items, "Edit+ Delete+ ");
 
-    RecordImage edited = second->image;
-    edited.transaction.GrossAmount = 35;
-    SetField(edited.transaction.Comment, "Corrected");
-    ASSERT_TRUE(Ledger::GridEdit(TheBooks(), edited, second));
+    ASSERT_TRUE(Popup(payments, second, ID_EDIT_TRANSACTION));
+    TransactionForm* form = Form() ? Form()->FormAs<TransactionForm>() : nullptr;
+    ASSERT_NE(form, nullptr);
+    ui::TypeInto(*form->gross, "35");
+    ui::TypeInto(*form->comment, "Corrected");
+    Press(wxID_OK);
+    ASSERT_EQ(Form(), nullptr) << StatusText();
     EXPECT_EQ(Rows(payments)[1],
               (std::vector<std::string>{"1", " 5-MAR-24", "A", "35.00", "Corrected"}));
     EXPECT_EQ(Difference(), "85.00");
-    ASSERT_TRUE(Ledger::GridDelete(TheBooks(), first));
+
+    ASSERT_TRUE(Popup(payments, first, ID_DELETE));
+    ASSERT_NE(Form(), nullptr);
+    Press(wxID_OK);
+    EXPECT_EQ(first->image.type(), REC_DELETED);
     EXPECT_EQ(payments.RowCount(), 1u);
+    EXPECT_EQ(payments.RecordOfRow(0), second);
     EXPECT_EQ(Difference(), "72.50");
+    EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::Reconciliation);
 }
 
 TEST_F(BankingFixture, ANegativeEndingBalanceReconcilesAnOverdrawnAccount) {
