@@ -321,6 +321,24 @@ TEST_F(EntryGridTest, TheNameListOpensInTheCellAndOnlyAPickFillsIn) {
     EXPECT_EQ(Cell(COL_SIDE), "Deposit");
 }
 
+// A new name that starts like a known one: the completion is selected as it is shown, so
+// Delete takes it away and the name stays as typed, bringing no defaults.
+TEST_F(EntryGridTest, DeleteDropsTheCompletionOfANewName) {
+    StartWithBooks();
+    ClickCell(COL_PAYEE);
+    Type("Tes");
+    ASSERT_EQ(Box(COL_PAYEE), "Tesco");
+    long from = 0, to = 0;
+    Grid().ChoiceEditorOf(COL_PAYEE)->Box()->GetSelection(&from, &to);
+    EXPECT_EQ(from, 3);
+    EXPECT_EQ(to, 5);
+    Key(WXK_DELETE);
+    EXPECT_EQ(Box(COL_PAYEE), "Tes");
+    Key(WXK_TAB);
+    EXPECT_EQ(Cell(COL_PAYEE), "Tes");
+    EXPECT_EQ(Cell(COL_CATEGORY), "");
+}
+
 TEST_F(EntryGridTest, ANewNameIsKeptWhenTheRowThenFails) {
     StartWithBooks();
     ASSERT_FALSE(Frame().SaveEnabled());

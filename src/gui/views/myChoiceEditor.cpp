@@ -105,6 +105,7 @@ void myChoiceEditor::BeginEdit(int row, int col, wxGrid* grid) {
     SetInSetFocus(true);
     m_value = grid->GetTable()->GetValue(row, col);
     begin_ = m_value;
+    completionFrom_ = -1;
     Reset();
     keyEntered_ = false;
     Combo()->SetFocus();
@@ -184,9 +185,19 @@ void myChoiceEditor::ShowMatch(const Entry::Match& match) {
         if (freeText_) SetText(name);
         box->SetSelection(match.first);
         if (freeText_) {
-            // The part not typed is selected, so the next key typed replaces it.
+            // The part not typed is selected, so the next key typed replaces it. A key typed
+            // into the box has GTK put the caret after the key once the handler is done, which
+            // drops the selection: it is selected again after that, and until then the
+            // completion is told by its text and caret (InCompletion).
             const long typed = static_cast<long>(search_.SearchText().size());
-            box->SetSelection(std::min(typed, static_cast<long>(name.length())), -1);
+            completion_ = name;
+            completionFrom_ = std::min(typed, static_cast<long>(name.length()));
+            box->SetSelection(completionFrom_, -1);
+            box->CallAfter([this] {
+                long from = 0, to = 0;
+                Combo()->GetSelection(&from, &to);
+                if (InCompletion(from, to)) Combo()->SetSelection(completionFrom_, -1);
+            });
         }
     } else {
         const wxString asIs = wxString::FromUTF8(search_.SearchText());
@@ -197,6 +208,11 @@ void myChoiceEditor::ShowMatch(const Entry::Match& match) {
         }
     }
     settingText_ = false;
+}
+
+bool myChoiceEditor::InCompletion(long from, long to) const {
+    if (completionFrom_ < 0 || Combo()->GetValue() != completion_) return false;
+    return from == completionFrom_ && (to == from || to == Combo()->GetLastPosition());
 }
 
 // Keys typed while the box is open. In a box without free text they go on with the search,
@@ -229,11 +245,13 @@ void myChoiceEditor::OnBoxChar(wxKeyEvent& event) {
     }
     long from = 0, to = 0;
     box->GetSelection(&from, &to);
-    if (to != box->GetLastPosition()) {
+    const bool completing = InCompletion(from, to);
+    if (to != box->GetLastPosition() && !completing) {
         event.Skip();
         return;
     }
     const wxString text = box->GetValue().Left(from) + typed;
+    completionFrom_ = -1;
     if (static_cast<int>(text.length()) > Entry::kPayeeLimit) return;
     keyEntered_ = true;
     const Entry::Match match = search_.Set(NarrowToAscii(text.utf8_string()), names_);
@@ -251,6 +269,17 @@ void myChoiceEditor::OnBoxKeyDown(wxKeyEvent& event) {
     const int code = event.GetKeyCode();
     const wxChar typed = event.GetUnicodeKey();
     const bool modified = event.HasAnyModifiers() && !event.ShiftDown();
+    if (freeText_ && code == WXK_DELETE && !modified) {
+        // Delete takes the completion away, leaving the name as typed.
+        long from = 0, to = 0;
+        Combo()->GetSelection(&from, &to);
+        if (InCompletion(from, to)) {
+            SetText(completion_.Left(completionFrom_));
+            Combo()->SetInsertionPointEnd();
+            completionFrom_ = -1;
+            return;
+        }
+    }
     if (freeText_ || modified) {
         event.Skip();
         return;
@@ -334,6 +363,7 @@ void myChoiceEditor::ApplyEdit(int row, int col, wxGrid* grid) {
 }
 
 void myChoiceEditor::StartClean() {
+    completionFrom_ = -1;
     m_value.clear();
     search_.StartClean();
     keyEntered_ = false;

@@ -50,6 +50,8 @@ private:
     // Keys typed while the box is open (see the .cpp).
     void OnBoxChar(wxKeyEvent& event);
     void OnBoxKeyDown(wxKeyEvent& event);
+    // Whether the box shows the last completion with the caret or selection where it starts.
+    bool InCompletion(long from, long to) const;
     // Sets the box's text without reporting it as typed.
     void SetText(const wxString& text);
     void SetInSetFocus(bool setting);
@@ -64,6 +66,8 @@ private:
     bool keyEntered_ = false;
     bool popupShown_ = false;
     bool settingText_ = false;
+    wxString completion_;     // the name a type-ahead last completed in a free-text box
+    long completionFrom_ = -1; // where its untyped part starts; -1 when none is shown
     wxGrid* grid_ = nullptr;
     wxGridCellEditorEvtHandler* editorHandler_ = nullptr; // the grid's, on the box
 };
