@@ -354,6 +354,7 @@ TEST_F(EntryRowTest, ChoicesFillInTheirDefaults) {
         {COL_VAT_RATE, "Specific", {{COL_VAT_AMOUNT, "Specific"}}, true},
         {COL_VAT_RATE, "20%", {{COL_VAT_AMOUNT, "20%"}}, false},
         {COL_VAT_RATE, "17.5%", {}, {}},
+        {COL_VAT_RATE, "", {{COL_VAT_AMOUNT, ""}}, false},
         {COL_SIDE, "Deposit", {}, {}},
         {COL_PAYEE, "", {}, {}},
     };

@@ -167,7 +167,8 @@ void ResetRow(const DataSet& data, bool vatEditable, Row& row) {
 
 FillIn FillInAfterChoice(const DataSet& data, int column, std::string_view chosen) {
     FillIn fill;
-    if (chosen.empty()) return fill;
+    // Nothing chosen names no payee or category; the unnamed VAT rate ("Vat n/a") is a rate.
+    if (chosen.empty() && column != COL_VAT_RATE) return fill;
     switch (column) {
     case COL_PAYEE: {
         const RecordNode* payee = data.payees.Find(chosen);
