@@ -7,6 +7,7 @@
 
 #include "core/database/books.h"
 #include "core/interchange/fix_format.h"
+#include "core/interchange/parse_amount.h"
 #include "core/interchange/qif_format.h"
 #include "core/ledger/start_up.h"
 #include "core/ledger/ledger.h"
@@ -220,12 +221,6 @@ std::string IsoDate(kem_day_t day) {
     return buf;
 }
 
-std::string Money(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
-
 std::string ChoiceText(const std::vector<std::string>& list, int32_t index) {
     if (index >= 0 && static_cast<size_t>(index) < list.size()) return list[index];
     return std::to_string(index);
@@ -251,7 +246,7 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
             out << FieldText(a.Name) << '\t' << ChoiceText(data.accountTypes, a.AccountType) << '\t'
                 << FieldText(a.Comment) << '\t' << flag(a.CanReconcile) << '\t'
                 << flag(a.VatIsApplicable) << '\t' << IsoDate(a.LastStatementDate) << '\t'
-                << Money(a.LastEndingBalance) << '\t' << FieldText(a.ColHdgs[0]) << '\t'
+                << TwoDecimals(a.LastEndingBalance) << '\t' << FieldText(a.ColHdgs[0]) << '\t'
                 << FieldText(a.ColHdgs[1]) << '\t' << flag(a.ExclInCashFlow) << '\t' << n->useCount
                 << '\n';
         }
@@ -288,7 +283,7 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
             out << IsoDate(r.last_executed) << '\t' << FieldText(r.account) << '\t'
                 << FieldText(r.payee) << '\t' << FieldText(r.category) << '\t'
                 << FieldText(r.Comment) << '\t' << ChoiceText(data.amountTypes, r.AmountType)
-                << '\t' << Money(r.GrossAmount) << '\t' << FieldText(r.VatRate) << '\n';
+                << '\t' << TwoDecimals(r.GrossAmount) << '\t' << FieldText(r.VatRate) << '\n';
         }
     } else { // transactions
         for (auto* n = data.transactions.First(); n; n = n->next) {
@@ -298,8 +293,8 @@ void ListRecords(const DataSet& data, const std::string& kind, const std::string
             if (!account.empty() && !EqualsIgnoreCase(acc, account)) continue;
             out << IsoDate(t.tx_date) << '\t' << acc << '\t' << LinkName(t.payee) << '\t'
                 << LinkName(t.category) << '\t' << FieldText(t.Comment) << '\t'
-                << ChoiceText(data.amountTypes, t.AmountType) << '\t' << Money(t.GrossAmount)
-                << '\t' << Money(t.VatAmount) << '\t' << LinkName(t.vatRate) << '\t'
+                << ChoiceText(data.amountTypes, t.AmountType) << '\t' << TwoDecimals(t.GrossAmount)
+                << '\t' << TwoDecimals(t.VatAmount) << '\t' << LinkName(t.vatRate) << '\t'
                 << (t.Reconciled ? "R" : "") << '\n';
         }
     }

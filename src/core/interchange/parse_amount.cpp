@@ -1,5 +1,7 @@
 #include "core/interchange/parse_amount.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -188,4 +190,14 @@ std::optional<double> ReadFileAmount(std::string_view text, bool decimalComma) {
     if (!currency && s.TakeCurrency()) s.SkipBlanks();
     if (!s.AtEnd()) return std::nullopt;
     return digits.Value(negative || parenthesised);
+}
+
+std::string TwoDecimals(double amount) {
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%.2f", amount);
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof text) return text;
+    // Beyond the short buffer (the largest double has 309 digits).
+    std::string big(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    std::snprintf(big.data(), big.size() + 1, "%.2f", amount);
+    return big;
 }

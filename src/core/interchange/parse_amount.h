@@ -2,7 +2,11 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+
+// An amount with two decimals ("%.2f"), as lists, forms and the command line show it.
+std::string TwoDecimals(double amount);
 
 // Skips leading control characters (not blanks); a "-" in the first place after them is the
 // sign; then every byte above the blank is read: digits count, after the first "." they are

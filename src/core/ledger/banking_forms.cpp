@@ -29,11 +29,7 @@ ReconcileFields ReconcileFieldsOf(const DataSet& data, RecordNode* account) {
         const AccountRecord& a = account->image.account;
         f.lastStatementLine =
             "Last Statement Ending Date : " + kem_format_date(a.LastStatementDate, "DD-MMM-YYYY");
-        if (a.LastEndingBalance != 0) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.2f", a.LastEndingBalance);
-            f.openingBalance = text;
-        }
+        if (a.LastEndingBalance != 0) f.openingBalance = TwoDecimals(a.LastEndingBalance);
     }
     for (const RecordNode* c = data.categories.First(); c; c = RecordList::Next(c)) {
         if (c->image.type() != REC_CATEGORY) continue;

@@ -1,5 +1,7 @@
 #include "core/ledger/display_rows.h"
 
+#include "core/interchange/parse_amount.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -66,14 +68,8 @@ const std::vector<DisplayColumn> kDepositColumns = {
 
 const std::vector<DisplayColumn> kNoColumns;
 
-std::string Money(double amount) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", amount);
-    return text;
-}
-
 std::string MoneyOrEmpty(double amount) {
-    return amount != 0 ? Money(amount) : std::string();
+    return amount != 0 ? TwoDecimals(amount) : std::string();
 }
 
 std::string Count(int32_t n) {
@@ -106,12 +102,12 @@ std::string TransactionCell(const RecordNode* node, int column) {
     case TXCOL_VAT: {
         if (!t.vatRate) return {};
         const std::string_view shown = FieldText(t.vatRate->image.vatRate.DisplayAs);
-        return shown == "Specific" ? Money(t.VatAmount) : std::string(shown);
+        return shown == "Specific" ? TwoDecimals(t.VatAmount) : std::string(shown);
     }
     case TXCOL_RECONCILED:
         return Tick(t.Reconciled);
     case TXCOL_BALANCE:
-        return Money(t.runningBalance);
+        return TwoDecimals(t.runningBalance);
     default:
         return {};
     }
@@ -138,7 +134,7 @@ std::string AccountCell(const DataSet& data, const RecordNode* node, int column)
     case 8: {
         // The same texts as the rule gives, also for a row appended or edited since the load.
         const bool dated = a.LastStatementDate > 0 && a.LastStatementDate <= kem_today();
-        if (column == 8) return a.CanReconcile && dated ? Money(a.LastEndingBalance) : "";
+        if (column == 8) return a.CanReconcile && dated ? TwoDecimals(a.LastEndingBalance) : "";
         if (!a.CanReconcile) return "n/a";
         return dated ? kem_format_date(a.LastStatementDate, "DD-MMM-YYYY") : "undefined";
     }
@@ -204,9 +200,9 @@ std::string RegularCell(const RecordNode* node, int column) {
     case 4:
         return std::string(FieldText(r.category));
     case 5:
-        return amount && r.AmountType == AMOUNT_DEBIT ? Money(r.GrossAmount) : std::string();
+        return amount && r.AmountType == AMOUNT_DEBIT ? TwoDecimals(r.GrossAmount) : std::string();
     case 6:
-        return amount && r.AmountType != AMOUNT_DEBIT ? Money(r.GrossAmount) : std::string();
+        return amount && r.AmountType != AMOUNT_DEBIT ? TwoDecimals(r.GrossAmount) : std::string();
     case 7:
         return std::string(FieldText(r.VatRate));
     case 8:
@@ -343,7 +339,7 @@ std::string_view TypeName(const std::vector<std::string>& names, int32_t index) 
 StatementTexts ApplyStatementRule(RecordNode* account, kem_day_t today) {
     AccountRecord& a = account->image.account;
     if (a.CanReconcile && a.LastStatementDate > 0 && a.LastStatementDate <= today)
-        return {kem_format_date(a.LastStatementDate, "DD-MMM-YYYY"), Money(a.LastEndingBalance)};
+        return {kem_format_date(a.LastStatementDate, "DD-MMM-YYYY"), TwoDecimals(a.LastEndingBalance)};
     a.LastStatementDate = 0;
     a.LastEndingBalance = 0;
     return {a.CanReconcile ? "undefined" : "n/a", {}};

@@ -22,12 +22,6 @@ RecordNode* Chosen(const RecordList& list, std::string_view name) {
 
 } // namespace
 
-std::string AmountText(double amount) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", amount);
-    return text;
-}
-
 std::vector<std::string> LiveNames(const RecordList& list) {
     std::vector<std::string> names;
     list.MakeChoices(names);
@@ -68,9 +62,9 @@ TransactionFields TransactionFieldsOf(const RecordNode* shown) {
     f.category = LinkedName(t.category);
     f.comment = FieldText(t.Comment);
     f.amountType = t.AmountType >= 0 && t.AmountType < 2 ? t.AmountType : -1;
-    f.gross = AmountText(t.GrossAmount);
+    f.gross = TwoDecimals(t.GrossAmount);
     if (t.vatRate) f.vatRate = std::string(FieldText(t.vatRate->image.vatRate.DisplayAs));
-    f.vat = AmountText(t.VatAmount);
+    f.vat = TwoDecimals(t.VatAmount);
     f.reconciled = t.Reconciled != 0;
     return f;
 }
@@ -125,7 +119,7 @@ std::optional<std::string> VatTextForRate(const DataSet& data, std::string_view 
     const RecordNode* found = data.vatRates.FindVatRateByName(rate);
     const std::optional<double> vat = Entry::VatOfGross(found, ParseAmount(gross));
     if (!vat) return std::nullopt;
-    return AmountText(*vat);
+    return TwoDecimals(*vat);
 }
 
 bool CategoryFitsSide(const DataSet& data, std::string_view category, int side) {
@@ -197,7 +191,7 @@ RegularFields RegularFieldsOf(const DataSet& data, const RecordNode* shown) {
         if (const RecordNode* rate = data.vatRates.FindVatRateDefault())
             f.vatRate = FieldText(rate->image.vatRate.DisplayAs);
     }
-    if (gross > 0) f.gross = AmountText(gross);
+    if (gross > 0) f.gross = TwoDecimals(gross);
     return f;
 }
 

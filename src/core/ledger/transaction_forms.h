@@ -16,9 +16,6 @@
 
 namespace Forms {
 
-// "%.2f", the form's text of an amount.
-std::string AmountText(double amount);
-
 // Live accounts, payees or categories (every category type) by name, in list order.
 std::vector<std::string> LiveNames(const RecordList& list);
 
