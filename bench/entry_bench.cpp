@@ -3,9 +3,8 @@
 // Save); and a type-ahead keystroke in the name cell over 5,000 names. Run under a display
 // (xvfb-run -a), Release build.
 // Usage: bench_entry N [FOLDER]   (FOLDER keeps the books between runs)
-#include "books_generator.h"
+#include "gui_harness.h"
 
-#include "gui/app/ZUBApp.h"
 #include "gui/app/myFrame.h"
 #include "gui/views/myChoiceEditor.h"
 #include "gui/views/myDisplay.h"
@@ -32,19 +31,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Millis(Clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-// Until every event is handled and the window is painted.
-void Ready(wxWindow& window) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    window.Update();
-    wxTheApp->Yield(true);
-}
+using namespace bench;
 
 // CPU time of this thread: the program's own work, without the waits for the display.
 double CpuMillis() {
@@ -53,41 +40,10 @@ double CpuMillis() {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void Report(const char* what, const std::vector<double>& ms) {
     std::printf("%s: median %.2f ms, min %.2f, max %.2f (%zu runs)\n", what, Median(ms),
                 *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
                 ms.size());
-}
-
-// The generated books with every transaction on the first account, write-through on, opened on
-// that account.
-bool MakeBooks(const std::string& path, int64_t transactions, std::string& account) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bench::BooksShape shape;
-    shape.transactions = transactions;
-    account.clear();
-    bench::ForEachBooksRecord(shape, [&](const RecordImage& record) {
-        RecordImage image = record;
-        if (image.type() == REC_ACCOUNT && account.empty())
-            account = std::string(FieldText(image.account.Name));
-        if (image.type() == REC_STORED_TX) SetField(image.stored.account, account);
-        if (image.type() == REC_HEADER) {
-            Options& o = image.header.options;
-            o.Width = 1100;
-            o.Height = 600;
-            o.AutoBackupOnExit = 0;
-            o.AutoSaveManualEntries = 1;
-            SetField(o.AccountEntry, account);
-        }
-        std::fwrite(image.bytes, kRecordSize, 1, file);
-    });
-    return std::fclose(file) == 0;
 }
 
 // Puts a row's texts into the grid as the editors would have left them, then presses Enter
@@ -128,24 +84,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int64_t n = std::atoll(argv[1]);
-    std::string folder;
-    if (argc > 2) {
-        folder = std::filesystem::absolute(argv[2]).string();
-    } else {
-        folder = std::filesystem::temp_directory_path().string() + "/plentry_XXXXXX";
-        if (!mkdtemp(folder.data())) return 1;
-    }
-    std::filesystem::create_directories(folder + "/Database");
-    const std::string path = folder + "/Database/WODA.zubdb";
+    const std::string folder = BooksFolder(argc > 2 ? argv[2] : nullptr, "plentry");
+    if (folder.empty()) return 1;
+    // Write-through on, opened on the account.
     std::string account;
-    if (!MakeBooks(path, n, account)) return 1;
-    setenv("KEM_TEMP", folder.c_str(), 1);
-
-    int app_argc = 1;
-    char* app_argv[] = {argv[0], nullptr};
-    auto* app = new ZUBApp;
-    wxApp::SetInstance(app);
-    if (!wxEntryStart(app_argc, app_argv)) return 1;
+    if (!MakeOneAccountBooks(BooksPath(folder), n, account, [&](Options& o) {
+            o.AutoSaveManualEntries = 1;
+            SetField(o.AccountEntry, account);
+        }))
+        return 1;
+    ZUBApp* app = StartToolkit(folder, argv[0]);
+    if (!app) return 1;
     {
         wxEventLoop loop;
         wxEventLoopActivator active(&loop);

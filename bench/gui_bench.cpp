@@ -2,10 +2,9 @@
 // holds every transaction (ReloadPage), sorting it by a column, and the peak memory against the
 // size of the database file. Run under a display (xvfb-run -a), Release build.
 // Usage: bench_gui N [FOLDER]   (FOLDER keeps the books between runs)
-#include "books_generator.h"
+#include "gui_harness.h"
 
 #include "gui/app/MenuIds.h"
-#include "gui/app/ZUBApp.h"
 #include "gui/app/myFrame.h"
 #include "gui/views/myDisplay.h"
 
@@ -24,19 +23,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// Until every event is handled and the window is painted.
-void Ready(wxWindow& window) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    window.Update();
-    wxTheApp->Yield(true);
-}
+using namespace bench;
 
 long StatusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -57,29 +44,6 @@ void Memory(const char* after) {
                 StatusKiB("VmRSS:") / 1024.0, PeakKiB() / 1024.0);
 }
 
-// The generated books with every transaction moved to the first account, opened on it.
-bool MakeBooks(const std::string& path, int64_t transactions, std::string& account) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bench::BooksShape shape;
-    shape.transactions = transactions;
-    account.clear();
-    bench::ForEachBooksRecord(shape, [&](const RecordImage& record) {
-        RecordImage image = record;
-        if (image.type() == REC_ACCOUNT && account.empty())
-            account = std::string(FieldText(image.account.Name));
-        if (image.type() == REC_STORED_TX) SetField(image.stored.account, account);
-        if (image.type() == REC_HEADER) {
-            Options& o = image.header.options;
-            o.Width = 1100;
-            o.Height = 600;
-            o.AutoBackupOnExit = 0;
-        }
-        std::fwrite(image.bytes, kRecordSize, 1, file);
-    });
-    return std::fclose(file) == 0;
-}
-
 void SetStartAccount(const std::string& path, const std::string& account) {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     RecordImage header{};
@@ -97,28 +61,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int64_t n = std::atoll(argv[1]);
-    std::string folder;
-    if (argc > 2) {
-        folder = std::filesystem::absolute(argv[2]).string();
-    } else {
-        folder = std::filesystem::temp_directory_path().string() + "/plbench_XXXXXX";
-        if (!mkdtemp(folder.data())) return 1;
-    }
-    std::filesystem::create_directories(folder + "/Database");
-    const std::string path = folder + "/Database/WODA.zubdb";
+    const std::string folder = BooksFolder(argc > 2 ? argv[2] : nullptr, "plbench");
+    if (folder.empty()) return 1;
+    const std::string path = BooksPath(folder);
     std::string account;
-    if (!MakeBooks(path, n, account)) return 1;
-    setenv("KEM_TEMP", folder.c_str(), 1);
+    if (!MakeOneAccountBooks(path, n, account, nullptr)) return 1;
     const bool withAccount = std::getenv("PL_BENCH_NO_ACCOUNT") == nullptr;
     if (withAccount) SetStartAccount(path, account);
     const double fileMiB = std::filesystem::file_size(path) / 1048576.0;
 
     Memory("making the books");
-    int app_argc = 1;
-    char* app_argv[] = {argv[0], nullptr};
-    auto* app = new ZUBApp;
-    wxApp::SetInstance(app);
-    if (!wxEntryStart(app_argc, app_argv)) return 1;
+    ZUBApp* app = StartToolkit(folder, argv[0]);
+    if (!app) return 1;
     Memory("starting the toolkit");
     {
         wxEventLoop loop;

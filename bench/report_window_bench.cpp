@@ -3,9 +3,8 @@
 // (xvfb-run -a), Release build.
 // Usage: bench_report_window N [RUNS] [FOLDER]   (FOLDER keeps the books between runs)
 // With PL_BENCH_DETAIL set, the transaction detail and the VAT detail as well.
-#include "books_generator.h"
+#include "gui_harness.h"
 
-#include "gui/app/ZUBApp.h"
 #include "gui/app/myFrame.h"
 #include "gui/reports/myReportFrame.h"
 
@@ -25,28 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// Until every event is handled and the window is painted.
-void Ready(wxWindow& window) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    window.Update();
-    wxTheApp->Yield(true);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
+using namespace bench;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -55,23 +33,12 @@ int main(int argc, char** argv) {
     }
     const int64_t n = std::atoll(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::string folder;
-    if (argc > 3) {
-        folder = std::filesystem::absolute(argv[3]).string();
-    } else {
-        folder = std::filesystem::temp_directory_path().string() + "/plbench_XXXXXX";
-        if (!mkdtemp(folder.data())) return 1;
-    }
-    std::filesystem::create_directories(folder + "/Database");
-    const std::string path = folder + "/Database/WODA.zubdb";
-    if (!std::filesystem::exists(path) && !bench::MakeBooksFile(path, n)) return 1;
-    setenv("KEM_TEMP", folder.c_str(), 1);
-
-    int app_argc = 1;
-    char* app_argv[] = {argv[0], nullptr};
-    auto* app = new ZUBApp;
-    wxApp::SetInstance(app);
-    if (!wxEntryStart(app_argc, app_argv)) return 1;
+    const std::string folder = BooksFolder(argc > 3 ? argv[3] : nullptr, "plbench");
+    if (folder.empty()) return 1;
+    const std::string path = BooksPath(folder);
+    if (!std::filesystem::exists(path) && !MakeBooksFile(path, n)) return 1;
+    ZUBApp* app = StartToolkit(folder, argv[0]);
+    if (!app) return 1;
     {
         wxEventLoop loop;
         wxEventLoopActivator active(&loop);
