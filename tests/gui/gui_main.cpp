@@ -10,16 +10,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
-
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg) {
-    ADD_FAILURE() << "wx assertion at " << file << ":" << line << " in " << func << ": " << cond
-                  << " " << msg;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (at build time) needs no display.
@@ -34,18 +24,10 @@ int main(int argc, char** argv) {
     setenv("NO_AT_BRIDGE", "1", 0);
     OwnDisplay display;
 
-    // A busy virtual display now and then refuses a connection; a moment later it takes it.
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        if (attempt > 0) usleep(300 * 1000);
-        wxApp::SetInstance(new ZUBApp);
-        started = wxEntryStart(argc, argv);
-    }
-    if (!started) {
+    if (!StartTestToolkit(argc, argv, [] { return new ZUBApp; })) {
         std::fprintf(stderr, "test_gui: no display (Xvfb not found, and none given)\n");
         return 2;
     }
-    wxSetAssertHandler(FailOnAssert);
     wxTheApp->SetExitOnFrameDelete(false);
     int result = 0;
     {

@@ -13,7 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 class OwnDisplay {
@@ -71,3 +77,24 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// A wx assertion fails the test instead of showing a box that waits.
+inline void FailTestOnAssert(const wxString& file, int line, const wxString& func,
+                             const wxString& cond, const wxString& msg) {
+    ADD_FAILURE() << "wx assertion at " << file << ":" << line << " in " << func << ": " << cond
+                  << " " << msg;
+}
+
+// Starts the toolkit on the display with an application object from makeApp. A busy virtual
+// display now and then refuses a connection; a moment later it takes it.
+inline bool StartTestToolkit(int& argc, char** argv, const std::function<wxApp*()>& makeApp) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) usleep(300 * 1000);
+        wxApp::SetInstance(makeApp());
+        if (wxEntryStart(argc, argv)) {
+            wxSetAssertHandler(FailTestOnAssert);
+            return true;
+        }
+    }
+    return false;
+}

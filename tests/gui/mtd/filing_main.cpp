@@ -19,12 +19,6 @@ public:
     bool OnInit() override { return true; }
 };
 
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg) {
-    ADD_FAILURE() << "wx assertion at " << file << ":" << line << " in " << func << ": " << cond
-                  << " " << msg;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,17 +29,10 @@ int main(int argc, char** argv) {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("XDG_RUNTIME_DIR");
     OwnDisplay display;
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        if (attempt > 0) usleep(300 * 1000);
-        wxApp::SetInstance(new TestApp);
-        started = wxEntryStart(argc, argv);
-    }
-    if (!started) {
+    if (!StartTestToolkit(argc, argv, [] { return new TestApp; })) {
         std::fprintf(stderr, "test_filing_window: no display (Xvfb not found, and none given)\n");
         return 2;
     }
-    wxSetAssertHandler(FailOnAssert);
     wxTheApp->SetExitOnFrameDelete(false);
     int result = 0;
     {
