@@ -192,7 +192,7 @@ TEST_F(GuiFixture, ExitWithoutChangesAsksNothing) {
     EXPECT_FALSE(MenuEnabled(ID_SAVE_DATABASE));
     EXPECT_EQ(AccountListTexts(), (std::vector<std::string>{"Bank", "CIS", "Expenses", "Salary"}));
     EXPECT_NE(TheBooks().data.payees.Find("Transfer Money"), nullptr);
-    Frame().Close();
+    ui::ClickCloseBox(Frame());
     Idle();
     EXPECT_TRUE(FrameGone());
     EXPECT_EQ(Boxes().size(), 0u);
@@ -202,13 +202,13 @@ TEST_F(GuiFixture, CloseBoxWithUnsavedChangesAsksFirst) {
     ASSERT_TRUE(Start());
     TheBooks().port.MarkUnsaved();
     Answer({wxID_NO});
-    EXPECT_FALSE(Frame().Close());
+    ui::ClickCloseBox(Frame());
     Idle();
     ASSERT_FALSE(FrameGone());
     EXPECT_EQ(Boxes().back(), "Confirm to Continue and lose Changes|Data Changes have NOT been "
                               "saved.\nIf you continue closing changes will be lost.");
     Answer({wxID_YES});
-    Frame().Close();
+    ui::ClickCloseBox(Frame());
     Idle();
     EXPECT_TRUE(FrameGone());
 }
@@ -233,10 +233,10 @@ TEST_F(GuiFixture, ReconcileIsEnabledExactlyForAccountsThatCanReconcile) {
 TEST_F(GuiFixture, AnOpenFormRefusesOtherCommandsUntilItIsHidden) {
     ASSERT_TRUE(Start());
     SendMenu(ID_LIST_PAYEES);
-    auto* form = new myModelessDialog(&Frame());
-    Frame().SetCurrentForm(form);
-    form->AddButtonRow(false);
-    form->ShowForm(1);
+    ASSERT_TRUE(ui::ChooseFromEmptySpace(*Frame().CurrentDisplay(), ID_NEW_PAYEE).chosen);
+    Idle();
+    myModelessDialog* form = Frame().CurrentForm();
+    ASSERT_NE(form, nullptr);
     Answer({wxID_OK});
     SendMenu(ID_LIST_ACCOUNTS);
     EXPECT_EQ(Boxes().back(), "Unable to Handle Request|Please close other dialogues first.");

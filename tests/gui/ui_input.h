@@ -15,6 +15,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -144,6 +145,10 @@ inline bool ChooseEntry(wxChoice& choice, const std::string& text) {
     }
     return false;
 }
+
+// Clicks the window's close box: what a window manager does then, the WM_DELETE_WINDOW message
+// to the window (the virtual display has no window manager to draw the box). ui_close_box.cpp.
+void ClickCloseBox(wxTopLevelWindow& window);
 
 // ---- record displays ---------------------------------------------------------------------------
 

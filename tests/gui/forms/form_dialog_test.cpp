@@ -3,7 +3,6 @@
 #include "gui/forms/FileForms.h"
 
 #include <wx/filepicker.h>
-#include <wx/validate.h>
 
 #include <filesystem>
 
@@ -43,56 +42,36 @@ TEST_F(FormDialog, OneFormAtATimeAndANewOneRightAfterIdle) {
     ASSERT_NE(Form(), nullptr);
     EXPECT_EQ(Form()->GetTitle(), "Modify Account");
 
-    // The close box works as Cancel (it asks the dialog to close, as Close does: without a
-    // window manager on the virtual display there is no box to click).
-    Form()->Close();
+    // The close box works as Cancel.
+    ui::ClickCloseBox(*Form());
     Idle();
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
     EXPECT_EQ(Boxes().size(), 2u);
 }
 
-// A form that counts its commits.
-class CountingForm : public myForm {
-public:
-    CountingForm(myModelessDialog& dialog, int& commits) : myForm(dialog), commits_(commits) {}
-    bool Commit() override {
-        ++commits_;
-        return true;
-    }
-
-private:
-    int& commits_;
-};
-
-// Fails while its text is "no", as a validator that shows no box of its own.
-class RefusingValidator : public wxValidator {
-public:
-    wxObject* Clone() const override { return new RefusingValidator(*this); }
-    bool Validate(wxWindow*) override {
-        return static_cast<wxTextCtrl*>(GetWindow())->GetValue() != "no";
-    }
-    bool TransferToWindow() override { return true; }
-    bool TransferFromWindow() override { return true; }
-};
-
+// OK runs the form's checks before anything is committed: a refused field keeps the form open
+// with what was typed, and nothing reaches the books until it is put right.
 TEST_F(FormDialog, OkRunsTheValidatorsBeforeCommit) {
-    ASSERT_TRUE(Start());
-    auto* dialog = new myModelessDialog(&Frame());
-    Frame().SetCurrentForm(dialog);
-    int commits = 0;
-    dialog->Emplace<CountingForm>(commits);
-    auto* text = new wxTextCtrl(dialog, wxID_ANY, "no");
-    text->SetValidator(RefusingValidator());
-    dialog->MainSizer()->Add(text);
-    dialog->AddButtonRow(false);
-    dialog->ShowForm(1);
-    ui::Pump(100);
+    StartWithBooks();
+    myDisplay& accounts = ShowList(ID_LIST_ACCOUNTS);
+    // The accounts in the books: one more for each commit.
+    auto commits = [&] {
+        int live = 0;
+        for (const RecordNode* n = Data().accounts.First(); n; n = n->next)
+            live += n->image.type() == REC_ACCOUNT;
+        return live;
+    };
+    const int before = commits();
+    ASSERT_TRUE(PopupNew(accounts, ID_NEW_ACCOUNT));
+    myModelessDialog* dialog = Form();
+    ASSERT_NE(dialog, nullptr);
+    Type(1, "Bank"); // a name in use
     Press(wxID_OK);
-    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(commits(), before);
     ASSERT_EQ(Form(), dialog); // still open
-    ui::TypeInto(*text, "yes");
+    Type(1, "Van");
     Press(wxID_OK);
-    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(commits(), before + 1);
     EXPECT_EQ(Frame().CurrentForm(), nullptr);
 }
 
@@ -155,30 +134,11 @@ TEST_F(FormDialog, AmountsRefuseAMinusSignAndAThirdDecimal) {
     Press(wxID_CANCEL);
 }
 
-// A file form as a builder will make it: a picker, and the file forms' Commit for its kind.
-class PickerForm : public myForm {
-public:
-    PickerForm(myModelessDialog& dialog, int32_t kind, const std::string& path)
-        : myForm(dialog), kind_(kind) {
-        picker = new wxFilePickerCtrl(&dialog, wxID_ANY, wxString::FromUTF8(path), "", "*.*",
-                                      wxDefaultPosition, wxDefaultSize,
-                                      wxFLP_SAVE | wxFLP_USE_TEXTCTRL);
-        dialog.MainSizer()->Add(picker);
-    }
-    bool Commit() override {
-        CommitFileForm(Frame(), kind_, picker->GetPath().utf8_string());
-        return true;
-    }
-    wxFilePickerCtrl* picker;
-
-private:
-    int32_t kind_;
-};
-
 TEST_F(FormDialog, FileFormsShowTheirResultAndCloseEvenWhenTheyFail) {
     StartWithBooks();
+    constexpr int kFileMenu = 0;
     struct Case {
-        int32_t kind;
+        int32_t kind; // the File menu's command, which is its form's kind
         std::string file;
         bool fails;
     };
@@ -186,12 +146,13 @@ TEST_F(FormDialog, FileFormsShowTheirResultAndCloseEvenWhenTheyFail) {
     for (const Case& c :
          {Case{3, Folder() + "/books.qif", false}, Case{5, Folder() + "/books.fix", false},
           Case{3, Folder(), true}, Case{5, Folder(), true}, Case{2, missing, true}}) {
-        auto* form = new myModelessDialog(&Frame());
-        Frame().SetCurrentForm(form);
-        form->Emplace<PickerForm>(c.kind, c.file);
-        form->AddButtonRow(false);
-        form->ShowForm(c.kind);
-        ui::Pump(100);
+        // File -> the form of the kind; the path typed into its file field.
+        ASSERT_TRUE(ui::ChooseFromMenuBar(Frame(), kFileMenu, c.kind).chosen) << c.kind;
+        ui::Pump(200);
+        ASSERT_NE(Form(), nullptr) << c.kind;
+        auto* form = Form()->FormAs<FileForm>();
+        ASSERT_NE(form, nullptr) << c.kind;
+        ui::TypeInto(*form->picker->GetTextCtrl(), c.file);
         if (c.fails) Answer({wxID_OK});
         Press(wxID_OK);
         EXPECT_EQ(Frame().CurrentForm(), nullptr) << c.kind;
