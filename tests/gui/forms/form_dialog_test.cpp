@@ -51,7 +51,7 @@ TEST_F(FormDialog, OneFormAtATimeAndANewOneRightAfterIdle) {
 
 // OK runs the form's checks before anything is committed: a refused field keeps the form open
 // with what was typed, and nothing reaches the books until it is put right.
-TEST_F(FormDialog, OkRunsTheValidatorsBeforeCommit) {
+TEST_F(FormDialog, OkKeepsTheFormOpenUntilItsInputIsAccepted) {
     StartWithBooks();
     myDisplay& accounts = ShowList(ID_LIST_ACCOUNTS);
     // The accounts in the books: one more for each commit.
