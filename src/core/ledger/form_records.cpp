@@ -85,6 +85,8 @@ Action CommitActionOf(int32_t kind) {
         return Action::Properties;
     case KIND_VAT_SCHEME:
         return Action::VatScheme;
+    case KIND_IMPORT_STATEMENT:
+        return Action::ImportStatement;
     default:
         return Action::None;
     }
@@ -265,6 +267,8 @@ Target FormOfKind(int32_t kind) {
         return {Family::Properties, kind};
     case KIND_VAT_SCHEME:
         return {Family::VatScheme, kind};
+    case KIND_IMPORT_STATEMENT:
+        return {Family::Statement, kind};
     default:
         return {};
     }

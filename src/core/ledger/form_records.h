@@ -46,6 +46,7 @@ enum Kind : int32_t {
     KIND_VAT_DETAIL_REPORT = 38,
     KIND_TRANSACTION_REPORT = 39,
     KIND_VAT_SCHEME = 42, // Reports -> VAT Scheme
+    KIND_IMPORT_STATEMENT = 45, // Banking -> Import Bank Statement
     KIND_PROPERTIES = 5014,
 };
 
@@ -72,6 +73,7 @@ enum class Action {
     Report,
     Properties,
     VatScheme,
+    ImportStatement,
 };
 Action CommitActionOf(int32_t kind);
 // The kinds whose record form makes a new record (19 to 22, and 32, which remembers a
@@ -114,6 +116,7 @@ enum class Family {
     Report,     // the set-ups, 36 to 39
     Properties, // 5014
     VatScheme,  // 42
+    Statement,  // 45
 };
 struct Target {
     Family family = Family::None;

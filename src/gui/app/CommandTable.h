@@ -49,6 +49,7 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_VAT_SCHEME, Route::OpenForm, {}, Forms::KIND_VAT_SCHEME},
     {ID_TRANSFER, Route::OpenForm, {}, Forms::KIND_TRANSFER},
     {ID_RECONCILE, Route::Reconcile, {}, Forms::KIND_RECONCILE},
+    {ID_IMPORT_STATEMENT, Route::OpenForm, {}, Forms::KIND_IMPORT_STATEMENT},
     {ID_NEW_ACCOUNT, Route::RowCommand, {}, Forms::KIND_NEW_ACCOUNT},
     {ID_NEW_PAYEE, Route::RowCommand, {}, Forms::KIND_NEW_PAYEE},
     {ID_NEW_CATEGORY, Route::RowCommand, {}, Forms::KIND_NEW_CATEGORY},

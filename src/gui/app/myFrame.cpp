@@ -100,6 +100,8 @@ void myFrame::BuildMenus() {
     auto* banking = new wxMenu;
     banking->Append(ID_TRANSFER, "Transfer Cash Between Accounts");
     banking->Append(ID_RECONCILE, "Reconcile Bank statement");
+    banking->Append(ID_IMPORT_STATEMENT, "Import Bank Statement",
+                    "Bank statement file (CSV, OFX, QIF) into an account");
 
     // Labels and states follow the journal of edits (UpdateEditMenu).
     auto* edit = new wxMenu;

@@ -25,6 +25,7 @@ enum MenuId : int {
     ID_VAT_SCHEME = 42, // the last of the Reports menu
     ID_UNDO = 43,       // the Edit menu
     ID_REDO = 44,
+    ID_IMPORT_STATEMENT = 45, // the last of the Banking menu
 
     // The displays' right-click commands.
     ID_NEW_ACCOUNT = 19,
@@ -59,6 +60,8 @@ enum WindowId : int {
     ID_RECON_PANEL = 1008,
     ID_RECON_PAYMENTS = 1009,
     ID_RECON_DEPOSITS = 1010,
+    ID_STATEMENT_LINES = 1020, // the statement import's preview list
+    ID_STATEMENT_CHOICES = 1021, // its row of payee, category and rate
 };
 
 // The views of the main window, by the number the main window knows them by.
