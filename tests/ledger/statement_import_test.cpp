@@ -45,8 +45,8 @@ protected:
     }
     AppliedStatement Import(const std::string& path, const std::vector<ImportRule>& learnt = {}) {
         const Read r = ReadAndPropose(path);
-        return ApplyStatement(*books, Bank(), r.statement, r.proposal, fs::path(path).filename().string(),
-                              learnt);
+        return ApplyStatement(*books, Bank(), r.statement, r.proposal,
+                              fs::path(path).filename().string(), learnt);
     }
     int CountOf(RecordNode* account) {
         int n = 0;
@@ -95,8 +95,9 @@ TEST_F(StatementImport, AStatementIsOneUndoStepAndComesInOnce) {
 }
 
 TEST_F(StatementImport, ALineTypedByHandIsMarkedAndTickedNotAddedAgain) {
-    RecordNode* typed = New(TransactionImage(Day(2026, 9, 27), Bank(), Data().payees.Find("Undefined"),
-                                             Data().categories.Find("Undefined"), AMOUNT_DEBIT, 180.00));
+    RecordNode* typed =
+        New(TransactionImage(Day(2026, 9, 27), Bank(), Data().payees.Find("Undefined"),
+                             Data().categories.Find("Undefined"), AMOUNT_DEBIT, 180.00));
     ASSERT_NE(typed, nullptr);
     const AppliedStatement applied = Import(Fixture("lloyds.csv"));
     EXPECT_EQ(applied.added, 4);
@@ -243,18 +244,18 @@ TEST(PickStatement, ByNumberAccountOrName) {
     file.statements[1].accountNumber = "55512345";
     file.statements[1].accountName = "Business Saver";
     file.statements[2].accountNumber = "4921 **** 1234";
-    for (const auto& [pick, want] : std::vector<std::pair<const char*, int>>{
-             {"1", 0},
-             {"3", 2},
-             {"4", -1},
-             {"0", -1},
-             {"02344812", 0},
-             {"30-91-74 02344812", 0},
-             {"309174-02344812", 0},
-             {"business saver", 1},
-             {"55512345", 1},
-             {"99999999", -1},
-             {"", -1}}) {
+    for (const auto& [pick, want] :
+         std::vector<std::pair<const char*, int>>{{"1", 0},
+                                                  {"3", 2},
+                                                  {"4", -1},
+                                                  {"0", -1},
+                                                  {"02344812", 0},
+                                                  {"30-91-74 02344812", 0},
+                                                  {"309174-02344812", 0},
+                                                  {"business saver", 1},
+                                                  {"55512345", 1},
+                                                  {"99999999", -1},
+                                                  {"", -1}}) {
         EXPECT_EQ(PickStatement(file, pick), want) << pick;
     }
 }

@@ -280,8 +280,8 @@ bool KeepLayout(Books& books, const SavedBankLayout& layout) {
 
 bool RemoveLayout(Books& books, std::string_view name) {
     std::vector<SavedBankLayout> layouts = books.data.bankLayouts;
-    const auto gone = std::erase_if(
-        layouts, [&](const SavedBankLayout& l) { return SameText(l.name, name); });
+    const auto gone =
+        std::erase_if(layouts, [&](const SavedBankLayout& l) { return SameText(l.name, name); });
     if (gone == 0) return false;
     BookEdit edit(books, "Remove Bank Layout " + std::string(name), EditWrite::AtSave);
     edit.SetBankLayouts(std::move(layouts));

@@ -62,8 +62,8 @@ int PickStatement(const StatementFile& file, std::string_view pick);
 
 // What applying a proposal did.
 struct AppliedStatement {
-    int added = 0;     // new transactions stored
-    int matched = 0;   // lines found already entered, now marked as imported
+    int added = 0;   // new transactions stored
+    int matched = 0; // lines found already entered, now marked as imported
     int duplicates = 0;
     int refused = 0; // the reader's refused lines included
     int leftOut = 0;

@@ -87,7 +87,7 @@ struct JournalEntry {
     bool outOfJournal = false;   // the program's own records: not undone
     bool schemeChanged = false;
     bool taughtChanged = false; // rules, layouts or imported lines: written with the next Save
-    bool written = false; // every change reached the file when it was made
+    bool written = false;       // every change reached the file when it was made
 
     bool Empty() const { return steps.empty() && !replaced; }
 };
