@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(SaveAndRestart());
         port->statuses.clear();
     }
-    RecordNode* Bank() { return Data().accounts.Find("Current"); }
+    RecordNode* Current() { return Data().accounts.Find("Current"); }
 
     struct Read {
         Statement statement;
@@ -40,12 +40,12 @@ protected:
         Read out;
         if (r.file.statements.empty()) return out;
         out.statement = r.file.statements.front();
-        out.proposal = ProposeStatement(Data(), Bank(), out.statement, Data().importRules);
+        out.proposal = ProposeStatement(Data(), Current(), out.statement, Data().importRules);
         return out;
     }
     AppliedStatement Import(const std::string& path, const std::vector<ImportRule>& learnt = {}) {
         const Read r = ReadAndPropose(path);
-        return ApplyStatement(*books, Bank(), r.statement, r.proposal,
+        return ApplyStatement(*books, Current(), r.statement, r.proposal,
                               fs::path(path).filename().string(), learnt);
     }
     int CountOf(RecordNode* account) {
@@ -61,7 +61,7 @@ TEST_F(StatementImport, AStatementIsOneUndoStepAndComesInOnce) {
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.added, 5);
     EXPECT_EQ(first.transactions.size(), 5u);
-    EXPECT_EQ(CountOf(Bank()), 5);
+    EXPECT_EQ(CountOf(Current()), 5);
     EXPECT_EQ(Data().importedLines.size(), 5u);
     EXPECT_TRUE(port->Unsaved());
     EXPECT_EQ(UndoLabel(*books), "Undo Import lloyds.csv");
@@ -72,14 +72,18 @@ TEST_F(StatementImport, AStatementIsOneUndoStepAndComesInOnce) {
     EXPECT_EQ(oldest.GrossAmount, 1250.00);
     EXPECT_EQ(oldest.AmountType, AMOUNT_DEBIT);
     EXPECT_EQ(FieldText(oldest.Comment), "HMRC NDDS");
+    // The statement's account number now proposes the account it went into.
+    const Statement lloyds = ReadAndPropose(Fixture("lloyds.csv")).statement;
+    EXPECT_EQ(ProposeAccount(Data(), lloyds, Data().importRules), Current());
 
     // Undone: the transactions and what marked them imported go together; redone: back again.
     ASSERT_TRUE(Undo(*books));
-    EXPECT_EQ(CountOf(Bank()), 0);
+    EXPECT_EQ(CountOf(Current()), 0);
     EXPECT_TRUE(Data().importedLines.empty());
+    EXPECT_TRUE(Data().importRules.empty());
     EXPECT_EQ(ReadAndPropose(Fixture("lloyds.csv")).proposal.lines.front().state, LineState::New);
     ASSERT_TRUE(Redo(*books));
-    EXPECT_EQ(CountOf(Bank()), 5);
+    EXPECT_EQ(CountOf(Current()), 5);
     EXPECT_EQ(Data().importedLines.size(), 5u);
 
     // Saved and opened again, the same file adds nothing and makes no undo step.
@@ -87,7 +91,7 @@ TEST_F(StatementImport, AStatementIsOneUndoStepAndComesInOnce) {
     const AppliedStatement again = Import(Fixture("lloyds.csv"));
     EXPECT_EQ(again.added, 0);
     EXPECT_EQ(again.duplicates, 5);
-    EXPECT_EQ(CountOf(Bank()), 5);
+    EXPECT_EQ(CountOf(Current()), 5);
     EXPECT_FALSE(port->Unsaved());
     EXPECT_EQ(UndoLabel(*books), "");
     EXPECT_EQ(AppliedStatementMessage(again, "Current"),
@@ -96,13 +100,13 @@ TEST_F(StatementImport, AStatementIsOneUndoStepAndComesInOnce) {
 
 TEST_F(StatementImport, ALineTypedByHandIsMarkedAndTickedNotAddedAgain) {
     RecordNode* typed =
-        New(TransactionImage(Day(2026, 9, 27), Bank(), Data().payees.Find("Undefined"),
+        New(TransactionImage(Day(2026, 9, 27), Current(), Data().payees.Find("Undefined"),
                              Data().categories.Find("Undefined"), AMOUNT_DEBIT, 180.00));
     ASSERT_NE(typed, nullptr);
     const AppliedStatement applied = Import(Fixture("lloyds.csv"));
     EXPECT_EQ(applied.added, 4);
     EXPECT_EQ(applied.matched, 1);
-    EXPECT_EQ(CountOf(Bank()), 5);
+    EXPECT_EQ(CountOf(Current()), 5);
     // What a reconciliation ticks: every line's transaction, the one typed by hand among them.
     EXPECT_EQ(applied.transactions.size(), 5u);
     EXPECT_NE(std::find(applied.transactions.begin(), applied.transactions.end(), typed),
@@ -125,7 +129,7 @@ TEST_F(StatementImport, RulesNamesAndLearntChoicesAreUndoneWithTheImport) {
     learnt.payee = "HMRC";
     learnt.learnt = true;
     const AppliedStatement applied =
-        ApplyStatement(*books, Bank(), r.statement, r.proposal, "lloyds.csv", {learnt});
+        ApplyStatement(*books, Current(), r.statement, r.proposal, "lloyds.csv", {learnt});
     EXPECT_EQ(applied.namesMade, 1); // Costa Coffee, made once for both coffees
     RecordNode* costa = Data().payees.Find("Costa Coffee");
     ASSERT_NE(costa, nullptr);
@@ -133,7 +137,7 @@ TEST_F(StatementImport, RulesNamesAndLearntChoicesAreUndoneWithTheImport) {
     for (RecordNode* t : Transactions(Data()))
         coffees += t->image.transaction.payee == costa;
     EXPECT_EQ(coffees, 2);
-    ASSERT_EQ(Data().importRules.size(), 2u);
+    ASSERT_EQ(Data().importRules.size(), 3u); // and the statement's account tied to Current
     EXPECT_EQ(Data().importRules[1].text, "HMRC NDDS");
 
     ASSERT_TRUE(Undo(*books));

@@ -63,6 +63,25 @@ std::string Plural(int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The account the user imported a statement into, kept as a learnt rule when the books did not
+// tie the statement's account number to it, so that the next statement of it proposes it.
+void TieAccount(const DataSet& data, RecordNode* account, const Statement& statement,
+                std::vector<ImportRule>& rules) {
+    const std::string number = Digits(statement.accountNumber);
+    if (number.empty() || ProposeAccount(data, statement, rules) == account) return;
+    const std::string tied = Digits(statement.sortCode) + number;
+    std::erase_if(rules, [&](const ImportRule& r) {
+        return r.kind == RULE_STATEMENT_ACCOUNT && Digits(r.text) == tied;
+    });
+    ImportRule rule;
+    rule.kind = RULE_STATEMENT_ACCOUNT;
+    rule.text = statement.sortCode.empty() ? statement.accountNumber
+                                           : statement.sortCode + " " + statement.accountNumber;
+    rule.account = FieldText(account->image.account.Name);
+    rule.learnt = true;
+    rules.push_back(KeptRule(rule));
+}
+
 } // namespace
 
 StatementFormat StatementFormatOf(std::string_view bytes) {
@@ -242,12 +261,11 @@ AppliedStatement ApplyStatement(Books& books, RecordNode* account, const Stateme
         }
     }
     edit.AddImportedLines(std::move(identities));
-    if (!learnt.empty()) {
-        std::vector<ImportRule> rules = data.importRules;
-        for (const ImportRule& rule : learnt)
-            LearnRule(rules, rule);
-        if (rules != data.importRules) edit.SetImportRules(std::move(rules));
-    }
+    std::vector<ImportRule> rules = data.importRules;
+    for (const ImportRule& rule : learnt)
+        LearnRule(rules, rule);
+    TieAccount(data, account, statement, rules);
+    if (rules != data.importRules) edit.SetImportRules(std::move(rules));
     if (!edit.Changed()) return applied;
     if (!edit.Commit()) applied.status = edit.Status() != 0 ? edit.Status() : -1;
     return applied;

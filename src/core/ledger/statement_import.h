@@ -78,7 +78,9 @@ struct AppliedStatement {
 // matched line, in one edit named "Import <fileName>" that waits for the next Save (one undo
 // step: undone, the transactions, the names made, the imported line records and the rules go
 // together). `learnt` are rules kept from the preview's choices, learnt into the books' rules
-// (LearnRule). Nothing is stored for a proposal that adds, matches and learns nothing.
+// (LearnRule); a statement that names its account number, which the books did not tie to
+// the account, leaves a learnt account rule that does. Nothing is stored for a proposal that
+// adds, matches and learns nothing.
 AppliedStatement ApplyStatement(Books& books, RecordNode* account, const Statement& statement,
                                 const StatementProposal& proposal, std::string_view fileName,
                                 const std::vector<ImportRule>& learnt = {});
