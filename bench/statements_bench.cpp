@@ -5,10 +5,16 @@
 // covers the whole three years, so every transaction of the account is within its days: 40% of
 // its lines were imported before (duplicates), 20% were typed by hand a few days off (already
 // entered), 40% are new, and 300 rules are tried on 2,000 different descriptions. Prints the
-// median time of the runs, the states found and the memory the proposal takes at its peak.
+// median time of the runs, the states found and the memory the proposal takes at its peak; then
+// the proposal applied once (one edit: the new transactions, the names the rules give, which
+// the books lack, the imported line records), and that edit undone and made again, with the time
+// and the memory of each.
 #include "books_generator.h"
 
+#include "core/ledger/book_edit.h"
+#include "core/ledger/statement_import.h"
 #include "core/ledger/statement_proposal.h"
+#include "support/recording_port.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +63,9 @@ int main(int argc, char** argv) {
     const int lines = argc > 2 ? std::atoi(argv[2]) : 100000;
     const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
 
-    DataSet data;
+    RecordingPort port;
+    Books books(port);
+    DataSet& data = books.data;
     bench::BooksShape shape;
     shape.transactions = transactions;
     bench::FillBooks(data, shape);
@@ -136,7 +144,7 @@ int main(int argc, char** argv) {
     for (uint32_t i = 0; i < 300; ++i) {
         ImportRule rule;
         rule.text = Merchant(i * 7 % 2000);
-        rule.payee = "Payee " + std::to_string(i);
+        rule.payee = "Payee " + std::to_string(i); // names the books lack: the apply makes them
         rule.category = "Rent";
         rule.learnt = i % 3 == 0;
         rules.push_back(rule);
@@ -166,5 +174,27 @@ int main(int argc, char** argv) {
                 times[times.size() / 2], runs, times.front(), times.back());
     std::printf("memory: %.1f MiB resident before, peak %.1f MiB during (%.1f MiB more)\n",
                 before / 1024.0, peak / 1024.0, (peak - before) / 1024.0);
+
+    // Applied once, as the window and the tool do after the proposal.
+    const Ledger::StatementProposal proposal = Ledger::ProposeStatement(data, account, s, rules);
+    const auto timed = [&](const char* what, auto&& step) {
+        const long was = ResidentKib();
+        ResetPeak();
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s: %.3f s, peak %.1f MiB more, %.1f MiB resident after\n", what, seconds,
+                    (PeakKib() - was) / 1024.0, ResidentKib() / 1024.0);
+    };
+    Ledger::AppliedStatement applied;
+    timed("apply",
+          [&] { applied = Ledger::ApplyStatement(books, account, s, proposal, "statement.csv"); });
+    std::printf("applied: %d added, %d matched, %d names made; %zu transactions, %zu imported "
+                "line records\n",
+                applied.added, applied.matched, applied.namesMade, data.transactions.Size(),
+                data.importedLines.size());
+    timed("undo", [&] { Ledger::Undo(books); });
+    timed("redo", [&] { Ledger::Redo(books); });
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "core/interchange/bank_layout.h"
 #include "core/interchange/statement.h"
+#include "core/interchange/statement_source.h"
 #include "core/runtime/platform/os_file.h"
 
 #include <cstddef>
@@ -14,9 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Far above a year of a busy account (100,000 lines take about 12 MiB).
-constexpr osfile::SizeLimit kStatementFileLimit{int64_t{256} << 20, "a bank statement"};
 
 // Reads the file at path under the built-in layout its header names. A file no layout
 // recognises, or one that cannot be read at all (missing, no regular file, too large, empty,

@@ -40,6 +40,11 @@ void SwapImage(RecordList& list, RecordNode* node, RecordImage& other) {
     other = current;
 }
 
+void SwapTaught(DataSet& data, TaughtData& other) {
+    std::swap(data.importRules, other.rules);
+    std::swap(data.bankLayouts, other.layouts);
+}
+
 void TakeBack(Books& books, JournalEntry& r, const JournalStep& step) {
     switch (step.kind) {
     case JournalStep::Kind::Created:
@@ -57,6 +62,17 @@ void TakeBack(Books& books, JournalEntry& r, const JournalStep& step) {
     case JournalStep::Kind::Scheme:
         std::swap(books.data.vatScheme, r.schemes[step.other]);
         break;
+    case JournalStep::Kind::Taught:
+        SwapTaught(books.data, r.taught[step.other]);
+        break;
+    case JournalStep::Kind::Lines: {
+        AddedLines& added = r.lines[step.other];
+        std::vector<ImportedLine>& lines = books.data.importedLines;
+        const auto from = lines.end() - static_cast<std::ptrdiff_t>(added.count);
+        added.held.assign(std::make_move_iterator(from), std::make_move_iterator(lines.end()));
+        lines.erase(from, lines.end());
+        break;
+    }
     }
 }
 
@@ -77,6 +93,17 @@ void MakeAgain(Books& books, JournalEntry& r, const JournalStep& step) {
     case JournalStep::Kind::Scheme:
         std::swap(books.data.vatScheme, r.schemes[step.other]);
         break;
+    case JournalStep::Kind::Taught:
+        SwapTaught(books.data, r.taught[step.other]);
+        break;
+    case JournalStep::Kind::Lines: {
+        AddedLines& added = r.lines[step.other];
+        std::vector<ImportedLine>& lines = books.data.importedLines;
+        lines.insert(lines.end(), std::make_move_iterator(added.held.begin()),
+                     std::make_move_iterator(added.held.end()));
+        added.held.clear();
+        break;
+    }
     }
 }
 
@@ -278,6 +305,8 @@ BookEdit::BookEdit(Books& books, std::string description, EditWrite write)
     touched_ = record_->touched.size();
     images_ = record_->images.size();
     schemes_ = record_->schemes.size();
+    taught_ = record_->taught.size();
+    lines_ = record_->lines.size();
 }
 
 BookEdit::~BookEdit() {
@@ -299,6 +328,8 @@ void BookEdit::PutBack() {
     r.touched.resize(touched_);
     r.images.resize(images_);
     r.schemes.resize(schemes_);
+    r.taught.resize(taught_);
+    r.lines.resize(lines_);
     for (JournalTouch& t : r.touched)
         if (t.before != UINT32_MAX && t.before >= images_) t.before = UINT32_MAX;
     if (replacedHere_ && r.replaced) {
@@ -449,6 +480,42 @@ void BookEdit::SetVatScheme(const VatScheme& scheme) {
     books_.data.vatScheme = scheme;
 }
 
+void BookEdit::SetImportRules(std::vector<ImportRule> rules) {
+    JournalEntry& r = *record_;
+    JournalStep step;
+    step.kind = JournalStep::Kind::Taught;
+    step.other = static_cast<uint32_t>(r.taught.size());
+    r.taught.push_back({std::move(rules), books_.data.bankLayouts});
+    r.steps.push_back(step);
+    r.taughtChanged = true;
+    SwapTaught(books_.data, r.taught.back());
+}
+
+void BookEdit::SetBankLayouts(std::vector<SavedBankLayout> layouts) {
+    JournalEntry& r = *record_;
+    JournalStep step;
+    step.kind = JournalStep::Kind::Taught;
+    step.other = static_cast<uint32_t>(r.taught.size());
+    r.taught.push_back({books_.data.importRules, std::move(layouts)});
+    r.steps.push_back(step);
+    r.taughtChanged = true;
+    SwapTaught(books_.data, r.taught.back());
+}
+
+void BookEdit::AddImportedLines(std::vector<ImportedLine> lines) {
+    if (lines.empty()) return;
+    JournalEntry& r = *record_;
+    JournalStep step;
+    step.kind = JournalStep::Kind::Lines;
+    step.other = static_cast<uint32_t>(r.lines.size());
+    r.lines.push_back({lines.size(), {}});
+    r.steps.push_back(step);
+    r.taughtChanged = true;
+    std::vector<ImportedLine>& kept = books_.data.importedLines;
+    kept.insert(kept.end(), std::make_move_iterator(lines.begin()),
+                std::make_move_iterator(lines.end()));
+}
+
 void BookEdit::ReplaceBooks(std::unique_ptr<DataSet> restored) {
     if (!restored || record_->replaced) return;
     DataSet& d = books_.data;
@@ -518,6 +585,7 @@ bool BookEdit::Commit() {
                         FieldText(t.node->image.key(), kNameWidth);
         Settle(books_, t, t.liveBefore, Live(t.node), Pass::Commit, out);
     }
+    if (r.taughtChanged) out.held = true;
     if (out.held) books_.port.MarkUnsaved();
     bool saved = r.schemeChanged && SaveForScheme(books_, out);
     if (r.replaced) {

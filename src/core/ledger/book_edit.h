@@ -52,6 +52,11 @@ public:
     void Delete(RecordNode* node);
     // The books' VAT scheme replaced. Written through, the whole file is saved.
     void SetVatScheme(const VatScheme& scheme);
+    // What statements taught the books: the rules and the user's bank layouts replaced, and
+    // imported line records added. None has a slot of its own: the next Save writes them.
+    void SetImportRules(std::vector<ImportRule> rules);
+    void SetBankLayouts(std::vector<SavedBankLayout> layouts);
+    void AddImportedLines(std::vector<ImportedLine> lines);
     // The six lists, the settings and the VAT scheme of the books exchanged for restored ones
     // (a restore). The books replaced stay in memory, marked deleted, once committed.
     void ReplaceBooks(std::unique_ptr<DataSet> restored);
@@ -95,6 +100,8 @@ private:
     std::size_t touched_;
     std::size_t images_;
     std::size_t schemes_;
+    std::size_t taught_;
+    std::size_t lines_;
     bool replacedHere_ = false;
     bool committed_ = false;
     int32_t status_ = 0;

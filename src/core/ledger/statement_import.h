@@ -62,8 +62,8 @@ int PickStatement(const StatementFile& file, std::string_view pick);
 
 // What applying a proposal did.
 struct AppliedStatement {
-    int added = 0;     // new transactions stored
-    int matched = 0;   // lines found already entered, now marked as imported
+    int added = 0;   // new transactions stored
+    int matched = 0; // lines found already entered, now marked as imported
     int duplicates = 0;
     int refused = 0; // the reader's refused lines included
     int leftOut = 0;
@@ -78,7 +78,9 @@ struct AppliedStatement {
 // matched line, in one edit named "Import <fileName>" that waits for the next Save (one undo
 // step: undone, the transactions, the names made, the imported line records and the rules go
 // together). `learnt` are rules kept from the preview's choices, learnt into the books' rules
-// (LearnRule). Nothing is stored for a proposal that adds, matches and learns nothing.
+// (LearnRule); a statement that names its account number, which the books did not tie to
+// the account, leaves a learnt account rule that does. Nothing is stored for a proposal that
+// adds, matches and learns nothing.
 AppliedStatement ApplyStatement(Books& books, RecordNode* account, const Statement& statement,
                                 const StatementProposal& proposal, std::string_view fileName,
                                 const std::vector<ImportRule>& learnt = {});

@@ -31,10 +31,14 @@ struct JournalStep {
         Deleted,  // the record's type set to 0, the entry left in place
         Replaced, // the image exchanged for another
         Scheme,   // the VAT scheme exchanged for another
+        Taught,   // the import rules and bank layouts exchanged for others
+        Lines,    // imported line records added at the end of theirs
     };
     // Created and Deleted records have the type of their list while they live.
     Kind kind = Kind::Replaced;
-    uint32_t other = 0;          // Replaced: index of the other image; Scheme: of the other scheme
+    // Replaced: index of the other image; Scheme: of the other scheme; Taught: of the other
+    // rules and layouts; Lines: of the lines added.
+    uint32_t other = 0;
     RecordNode* node = nullptr;  // null for Scheme
     RecordList* list = nullptr;  // the list that holds node
     RecordNode* after = nullptr; // Created: the entry it was linked after (null: the head)
@@ -51,12 +55,27 @@ struct JournalTouch {
     bool written = false;    // its change reached the file (or needed not), so its undo does too
 };
 
+// What statements taught the books, as an edit exchanges it.
+struct TaughtData {
+    std::vector<ImportRule> rules;
+    std::vector<SavedBankLayout> layouts;
+};
+
+// Imported line records an edit added: how many, and the lines themselves while they are
+// taken back.
+struct AddedLines {
+    std::size_t count = 0;
+    std::vector<ImportedLine> held;
+};
+
 // One edit: its description and everything needed to take it back and make it again.
 struct JournalEntry {
     std::string description;
     std::vector<JournalStep> steps;
     std::vector<RecordImage> images; // the other images of Replaced steps
     std::vector<VatScheme> schemes;  // the other schemes of Scheme steps
+    std::vector<TaughtData> taught;  // the other rules and layouts of Taught steps
+    std::vector<AddedLines> lines;   // the lines of Lines steps
     std::vector<JournalTouch> touched;
     // A restore: the books it replaced, while they may still be put back.
     std::unique_ptr<DataSet> replaced;
@@ -67,7 +86,8 @@ struct JournalEntry {
     bool clearsJournal = false;  // replaces the file: the journal starts again after it
     bool outOfJournal = false;   // the program's own records: not undone
     bool schemeChanged = false;
-    bool written = false; // every change reached the file when it was made
+    bool taughtChanged = false; // rules, layouts or imported lines: written with the next Save
+    bool written = false;       // every change reached the file when it was made
 
     bool Empty() const { return steps.empty() && !replaced; }
 };
