@@ -134,6 +134,10 @@ TEST(StatementEndDay, ClosingBalanceDayElsePeriodEndElseLastLine) {
     EXPECT_EQ(StatementEndDay(s), kJune1 + 15);
     EXPECT_EQ(BalanceText(-123405), "-1234.05");
     EXPECT_EQ(BalanceText(7), "0.07");
+    EXPECT_EQ(StatementChoiceText(s, 0), "1");
+    s.sortCode = "30-91-74";
+    s.accountName = "Savings";
+    EXPECT_EQ(StatementChoiceText(s, 1), "2: 30-91-74 Savings");
 }
 
 // ---- the layout form ----------------------------------------------------------------------------
@@ -163,6 +167,14 @@ TEST(LayoutForm, ColumnsAreProposedFromTheHeader) {
               std::make_tuple(0, 4, 5));
     EXPECT_EQ(input.descriptionColumns, "3");
     EXPECT_EQ(input.referenceColumn, 6);
+
+    SavedBankLayout mine;
+    mine.name = "Mine";
+    const std::vector<std::string> layouts = Forms::LayoutChoices({mine});
+    ASSERT_GT(layouts.size(), 3u);
+    EXPECT_EQ(layouts[0], "From the file's header");
+    EXPECT_EQ(layouts[1], "Mine");
+    EXPECT_EQ(layouts[2], BuiltInLayouts().front().name);
 
     input = Forms::ProposedLayoutInput(PreviewOf({{"Date", "Memo", "Amount"}}));
     EXPECT_EQ(std::make_tuple(input.amountColumn, input.debitColumn, input.creditColumn),

@@ -65,6 +65,15 @@ std::vector<std::string> LayoutColumnChoices(const CsvPreview& preview) {
     return choices;
 }
 
+std::vector<std::string> LayoutChoices(const std::vector<SavedBankLayout>& saved) {
+    std::vector<std::string> choices{kLayoutFromHeader};
+    for (const SavedBankLayout& layout : saved)
+        choices.push_back(layout.name);
+    for (const BankLayout& layout : BuiltInLayouts())
+        choices.push_back(layout.name);
+    return choices;
+}
+
 const std::vector<std::string>& SeparatorChoices() {
     static const std::vector<std::string> kChoices{"Comma", "Semicolon", "Tab", "Bar"};
     return kChoices;

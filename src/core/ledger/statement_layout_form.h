@@ -21,6 +21,11 @@ constexpr const char* kNoColumn = "(none)";
 // when not). The index of an entry is its column counted from 1.
 std::vector<std::string> LayoutColumnChoices(const CsvPreview& preview);
 
+// The import form's choice of layout: "From the file's header", then the books' own layouts,
+// then the built-in ones, by name. Entry 0 stands for no layout named.
+constexpr const char* kLayoutFromHeader = "From the file's header";
+std::vector<std::string> LayoutChoices(const std::vector<SavedBankLayout>& saved);
+
 // The separators offered and their characters.
 const std::vector<std::string>& SeparatorChoices(); // "Comma", "Semicolon", "Tab", "Bar"
 int SeparatorIndex(char separator);

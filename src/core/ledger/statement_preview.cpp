@@ -162,6 +162,14 @@ kem_day_t StatementEndDay(const Statement& statement) {
     return last;
 }
 
+std::string StatementChoiceText(const Statement& statement, int index) {
+    std::string text = std::to_string(index + 1);
+    for (const std::string* part :
+         {&statement.sortCode, &statement.accountNumber, &statement.accountName})
+        if (!part->empty()) text += (text.find(':') == std::string::npos ? ": " : " ") + *part;
+    return text;
+}
+
 std::string BalanceText(int64_t pence) {
     return PenceText(pence);
 }

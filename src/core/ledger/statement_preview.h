@@ -94,6 +94,10 @@ std::string CountsText(const ProposalCounts& counts);
 // of its period, else its last line's day; 0 for a statement with no line.
 kem_day_t StatementEndDay(const Statement& statement);
 
+// A statement's entry in the choice of a file's statements: "2: 30-91-74 12345678 Savings"
+// (what the file says of its account), or "2" alone.
+std::string StatementChoiceText(const Statement& statement, int index);
+
 // The closing balance as the reconciliation set-up's field shows an amount ("1234.50").
 std::string BalanceText(int64_t pence);
 

@@ -7,6 +7,7 @@
 #include "gui/forms/MasterDataForms.h"
 #include "gui/forms/PropertiesForm.h"
 #include "gui/forms/RegularTxForm.h"
+#include "gui/forms/StatementImportForm.h"
 #include "gui/forms/TransactionForm.h"
 #include "gui/forms/VatSchemeForm.h"
 #include "gui/forms/myModelessDialog.h"
@@ -63,6 +64,9 @@ void BuildForm(myModelessDialog& dialog, Forms::Target target, RecordNode* recor
         break;
     case Family::VatScheme:
         DoVatSchemeForm(dialog);
+        break;
+    case Family::Statement:
+        DoStatementImportForm(dialog);
         break;
     case Family::None:
         break;

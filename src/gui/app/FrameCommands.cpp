@@ -86,7 +86,8 @@ void StartReconcile(myFrame& frame) {
     frame.OpenForm(Forms::FormOfKind(Forms::KIND_RECONCILE));
 }
 
-void StartReconciliation(myFrame& frame, const Ledger::ReconSetup& setup, RecordNode* account) {
+void StartReconciliation(myFrame& frame, const Ledger::ReconSetup& setup, RecordNode* account,
+                         const std::vector<RecordNode*>& ticked) {
     if (!account) return;
     frame.ShowView(ViewKind::Reconciliation, account); // the display filter goes off
     myReconPanel* panel = frame.ReconPanel();
@@ -94,6 +95,7 @@ void StartReconciliation(myFrame& frame, const Ledger::ReconSetup& setup, Record
     panel->SetInfo(setup, account);
     Ledger::PostBankCharges(frame.GetBooks(), account, setup);
     panel->ShowRecords();
+    panel->Tick(ticked);
     frame.LayoutFrame();
 }
 

@@ -6,6 +6,7 @@
 #include "core/ledger/reconciliation.h"
 
 #include <string>
+#include <vector>
 
 class myFrame;
 class wxCloseEvent;
@@ -25,7 +26,8 @@ void ShowList(myFrame& frame, ViewKind view);
 void StartReconcile(myFrame& frame);
 // The set-up form's Commit: the reconciliation view for the account the form was made for, the
 // display filter off, the charges posted, the lists built.
-void StartReconciliation(myFrame& frame, const Ledger::ReconSetup& setup, RecordNode* account);
+void StartReconciliation(myFrame& frame, const Ledger::ReconSetup& setup, RecordNode* account,
+                         const std::vector<RecordNode*>& ticked = {});
 // Edit -> Undo and Redo (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y): the last edit of the books taken back,
 // or the last one taken back made again. Refused while a form is open, since the form may show
 // a record the step takes away.

@@ -250,8 +250,14 @@ myReconPanel* myFrame::ReconPanel() const {
     return view ? view->Panel() : nullptr;
 }
 
-void myFrame::StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* account) {
-    Frame::StartReconciliation(*this, setup, account);
+void myFrame::StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* account,
+                                  const std::vector<RecordNode*>& ticked) {
+    Frame::StartReconciliation(*this, setup, account, ticked);
+}
+
+void myFrame::AfterForm(std::function<void()> step) {
+    afterForm_.push_back(std::move(step));
+    wxWakeUpIdle();
 }
 
 void myFrame::ShowView(ViewKind kind, RecordNode* account) {
@@ -377,6 +383,12 @@ void myFrame::OnIdle(wxIdleEvent& event) {
     if (myModelessDialog* form = currentForm_.get(); form && !form->IsShown()) {
         currentForm_ = nullptr;
         form->Destroy();
+    }
+    if (!currentForm_.get() && !afterForm_.empty()) {
+        std::vector<std::function<void()>> steps;
+        steps.swap(afterForm_);
+        for (const auto& step : steps)
+            step();
     }
     event.Skip();
 }

@@ -91,7 +91,9 @@ public:
     myReconPanel* ReconPanel() const;
     // The reconciliation set-up's operation: the reconciliation view for the account with the
     // set-up's figures, its charges posted.
-    void StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* account) override;
+    void StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* account,
+                             const std::vector<RecordNode*>& ticked) override;
+    void AfterForm(std::function<void()> step) override;
 
     void ShowStatus(std::string_view text) override;
     void ShowResult(int32_t status) override;
@@ -121,6 +123,7 @@ private:
     ViewKind viewKind_ = ViewKind::AccountListOnly;
     myView* currentView_ = nullptr;
     wxWeakRef<myModelessDialog> currentForm_;
+    std::vector<std::function<void()>> afterForm_; // taken once the form is destroyed
     RecordNode* currentAccount_ = nullptr;
     DisplayFilterSettings filter_;
     bool layoutReady_ = false;

@@ -13,7 +13,9 @@
 #include "core/ledger/reconciliation.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 class WxPort;
 class myDisplay;
@@ -47,8 +49,11 @@ public:
     // Back to an account's transactions from another view, the account selected in the list.
     virtual void ShowAccountAgain(RecordNode* account) = 0;
     // The reconciliation set-up's Commit: the reconciliation view for the account, its charges
-    // posted.
-    virtual void StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* account) = 0;
+    // posted, the transactions given ticked (a statement's just imported).
+    virtual void StartReconciliation(const Ledger::ReconSetup& setup, RecordNode* account,
+                                     const std::vector<RecordNode*>& ticked) = 0;
+    // A step taken once the form shown is gone, so that it may open another form.
+    virtual void AfterForm(std::function<void()> step) = 0;
 
     // Where the views put their windows: the main window itself, its view panel, and the entry
     // panel under an account's transactions.

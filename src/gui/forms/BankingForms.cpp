@@ -93,7 +93,7 @@ Ledger::ReconSetup ReconcileForm::Setup() const {
 }
 
 bool ReconcileForm::Commit() {
-    Context().StartReconciliation(Setup(), account);
+    Context().StartReconciliation(Setup(), account, ticked);
     return true;
 }
 

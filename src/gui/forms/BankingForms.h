@@ -7,6 +7,7 @@
 #include "core/ledger/reconciliation.h"
 
 #include <string>
+#include <vector>
 
 class myDatePicker;
 class wxChoice;
@@ -27,6 +28,7 @@ public:
     Ledger::ReconSetup Setup() const;
 
     RecordNode* account = nullptr;         // the account set up, whichever is selected meanwhile
+    std::vector<RecordNode*> ticked;       // ticked once the reconciliation is up
     wxStaticText* lastStatement = nullptr; // null when the account has no valid last statement
     wxTextCtrl* opening = nullptr;
     wxTextCtrl* ending = nullptr;

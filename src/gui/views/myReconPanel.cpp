@@ -10,6 +10,8 @@
 
 #include <wx/button.h>
 
+#include <unordered_set>
+
 namespace {
 
 void Trace(const char* text) {
@@ -58,6 +60,17 @@ void myReconPanel::ShowRecords() {
 void myReconPanel::UpdateSummary() {
     summary_->UpdateSummary(Ledger::TickedTotal(payments_->TickedRecords()),
                             Ledger::TickedTotal(deposits_->TickedRecords()));
+}
+
+void myReconPanel::Tick(const std::vector<RecordNode*>& transactions) {
+    if (transactions.empty()) return;
+    // One walk of the rows: a statement may tick thousands.
+    const std::unordered_set<const RecordNode*> wanted(transactions.begin(), transactions.end());
+    for (myDisplay* display : {payments_, deposits_})
+        for (unsigned row = 0; row < display->RowCount(); ++row)
+            if (wanted.count(display->Model()->NodeAtRow(row)))
+                display->SetTicked(static_cast<int>(row), true);
+    UpdateSummary();
 }
 
 void myReconPanel::DoUpdate(RecordNode* node) {

@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <vector>
 
 class myDisplay;
 class mySummaryPanel;
@@ -25,6 +26,8 @@ public:
     void SetInfo(const Ledger::ReconSetup& setup, RecordNode* account);
     // Lists the account's unreconciled payments and deposits afresh, all unticked.
     void ShowRecords();
+    // Ticks the rows of the transactions listed (those of a statement just imported).
+    void Tick(const std::vector<RecordNode*>& transactions);
     // After a listed transaction was edited or deleted (node), or on returning to the panel
     // (null): the rows follow the books, the ticks stay.
     void DoUpdate(RecordNode* node);

@@ -38,7 +38,7 @@ inline void HalfDoneReconciliation(myFrame& frame) {
         setup.endingBalance += t.AmountType == AMOUNT_CREDIT ? t.GrossAmount : -t.GrossAmount;
     }
     setup.statementDate = kem_today();
-    frame.StartReconciliation(setup, account);
+    frame.StartReconciliation(setup, account, {});
     myReconPanel* panel = frame.ReconPanel();
     if (!panel) return;
     for (myDisplay* list : {panel->Payments(), panel->Deposits()})
