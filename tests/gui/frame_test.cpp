@@ -134,6 +134,7 @@ TEST_F(GuiFixture, MenusWithTheirIdsTextsAndHelp) {
         {2, 42, "VAT Scheme", "Standard or Flat Rate Scheme, capital goods"},
         {3, 17, "Transfer Cash Between Accounts", ""},
         {3, 18, "Reconcile Bank statement", ""},
+        {3, 45, "Import Bank Statement", "Bank statement file (CSV, OFX, QIF) into an account"},
         {4, 43, "Undo", "Take back the last change of the books"},
         {4, 44, "Redo", "Make the change taken back again"},
     };

@@ -4,6 +4,8 @@
 // answers for the message boxes the program shows.
 #pragma once
 
+#include "core/runtime/platform/signals.h"
+
 #include "gui/app/ZUBApp.h"
 #include "gui/app/myFrame.h"
 #include "gui/context/MenuIds.h"
@@ -119,6 +121,9 @@ protected:
     // The program's start-up on the test's folder.
     bool Start(bool withArguments = false) {
         const bool started = App().StartUp(folder_, withArguments);
+        // The program's fault handler writes its crash log and exits with 0: a test that
+        // crashes must fail instead.
+        kem_os_remove_fault_handler();
         // The whole screen, so a click meant for the window never lands beside it.
         if (started && fillScreen && App().Frame())
             App().Frame()->SetSize(wxRect(wxGetClientDisplayRect()));

@@ -122,6 +122,17 @@ StatementImportForm::StatementImportForm(myModelessDialog& dialog) : myForm(dial
                     [this](wxCommandEvent&) { ShowStatement(statement->GetSelection()); });
     lines->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { ShowSelectedLine(); });
     choices->Bind(wxEVT_GRID_CELL_CHANGED, &StatementImportForm::OnChoiceChanged, this);
+    // Escape in a choice being made ends the choice, as in the entry row, not the whole form.
+    dialog.Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && choices->IsCellEditControlEnabled()) {
+            // What the grid does with Escape: the edit ends, nothing chosen.
+            const int column = choices->GetGridCursorCol();
+            if (column >= 0 && column < 3) editors_[column]->Reset();
+            choices->DisableCellEditControl();
+            return;
+        }
+        event.Skip();
+    });
     // The books may change under the preview (a line typed into the account meanwhile): the
     // proposal follows them.
     changes_ = TheBooks().changes.Subscribe([this](const Change&) {

@@ -97,6 +97,7 @@ protected:
         ui::TypeKeys(keys);
         ui::PressKey(WXK_TAB);
         Idle();
+        ASSERT_EQ(Form(), &form.Dialog());
     }
 
     // OK ("Apply"), with the answer to the offer to reconcile (none for a statement without a
@@ -135,8 +136,9 @@ TEST_F(StatementWindow, ALloydsFileIsPreviewedChosenForAndAppliedAsOneUndoStep) 
     EXPECT_EQ(Counts(*form), "5 new, 0 duplicates, 0 already entered, 0 refused, 0 left out");
     const auto rows = Lines(*form);
     ASSERT_EQ(rows.size(), 5u);
+    // The account takes VAT: its default rate.
     EXPECT_EQ(rows[0], (std::vector<std::string>{"new", "01/09/2026", "HMRC NDDS", "-1250.00",
-                                                 "Undefined", "Undefined", "", ""}));
+                                                 "Undefined", "Undefined", "20%", "208.33"}));
     EXPECT_EQ(rows[1][Ledger::PREVIEW_DESCRIPTION], kCurtis);
     EXPECT_EQ(rows[4][Ledger::PREVIEW_AMOUNT], "97.31");
 
