@@ -167,6 +167,11 @@ TEST(LayoutForm, ColumnsAreProposedFromTheHeader) {
               std::make_tuple(0, 4, 5));
     EXPECT_EQ(input.descriptionColumns, "3");
     EXPECT_EQ(input.referenceColumn, 6);
+    EXPECT_FALSE(input.decimalComma);
+    EXPECT_TRUE(Forms::ProposedLayoutInput(PreviewOf({{"Posted", "Amount"}, {"1/6/26", "-4,50"}}))
+                    .decimalComma);
+    EXPECT_FALSE(Forms::ProposedLayoutInput(PreviewOf({{"Posted", "Note"}, {"1/6/26", "a,bc"}}))
+                     .decimalComma);
 
     SavedBankLayout mine;
     mine.name = "Mine";
@@ -176,11 +181,19 @@ TEST(LayoutForm, ColumnsAreProposedFromTheHeader) {
     EXPECT_EQ(layouts[1], "Mine");
     EXPECT_EQ(layouts[2], BuiltInLayouts().front().name);
 
-    input = Forms::ProposedLayoutInput(PreviewOf({{"Date", "Memo", "Amount"}}));
-    EXPECT_EQ(std::make_tuple(input.amountColumn, input.debitColumn, input.creditColumn),
-              std::make_tuple(3, 0, 0));
+    input = Forms::ProposedLayoutInput(
+        PreviewOf({{"Posted", "Memo", "Amount"}, {"01/06/2026", "SHOP", "-2.50"}}));
+    EXPECT_TRUE(input.header);
+    EXPECT_EQ(std::make_tuple(input.dateColumn, input.amountColumn, input.debitColumn,
+                              input.creditColumn),
+              std::make_tuple(1, 3, 0, 0));
+    // A header without names the form knows: a header still, nothing guessed.
+    input = Forms::ProposedLayoutInput(PreviewOf({{"When", "What"}, {"01/06/2026", "SHOP"}}));
+    EXPECT_TRUE(input.header);
+    EXPECT_EQ(input.dateColumn, 0);
     // No header: nothing is guessed.
-    input = Forms::ProposedLayoutInput(PreviewOf({{"01/06/2026", "SHOP", "-2.50"}}));
+    input = Forms::ProposedLayoutInput(
+        PreviewOf({{"01/06/2026", "SHOP", "-2.50"}, {"02/06/2026", "SHOP", "-2.50"}}));
     EXPECT_FALSE(input.header);
     EXPECT_EQ(input.dateColumn, 0);
 }

@@ -21,16 +21,25 @@ std::size_t Widest(const CsvPreview& preview) {
     return widest;
 }
 
-// The first column (from 1) whose header holds one of the words; 0 for none.
-int ColumnNamed(const std::vector<std::string>& header, std::initializer_list<const char*> words,
-                int skip = 0) {
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        if (static_cast<int>(i) + 1 == skip) continue;
-        const std::string name = Lower(header[i]);
-        for (const char* word : words)
-            if (name.find(word) != std::string::npos) return static_cast<int>(i) + 1;
-    }
+// The first column (from 1) whose header holds the first of the words any header holds; 0 for
+// none.
+int ColumnNamed(const std::vector<std::string>& header, std::initializer_list<const char*> words) {
+    for (const char* word : words)
+        for (std::size_t i = 0; i < header.size(); ++i)
+            if (Lower(header[i]).find(word) != std::string::npos) return static_cast<int>(i) + 1;
     return 0;
+}
+
+// Digits, then a comma and two digits at the end, with no point: "1250,00", "-4,50".
+bool DecimalCommaAmount(std::string_view field) {
+    if (field.size() < 4 || field.find('.') != std::string_view::npos) return false;
+    const std::size_t comma = field.size() - 3;
+    if (field[comma] != ',' || !std::isdigit(static_cast<unsigned char>(field[comma + 1])) ||
+        !std::isdigit(static_cast<unsigned char>(field[comma + 2])))
+        return false;
+    const std::string_view whole = field.substr(0, comma);
+    return std::any_of(whole.begin(), whole.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 bool ReadNumber(std::string_view text, int& number) {
@@ -108,9 +117,19 @@ LayoutFormInput ProposedLayoutInput(const CsvPreview& preview) {
     input.separator = preview.separator;
     if (preview.rows.empty()) return input;
     const std::vector<std::string>& header = preview.rows[0];
-    input.dateColumn = ColumnNamed(header, {"date"});
-    input.header = input.dateColumn != 0;
+    // A first line of names holds no figure, where the lines of money all do.
+    input.header = preview.rows.size() > 1 &&
+                   std::none_of(header.begin(), header.end(), [](const std::string& field) {
+                       return std::any_of(field.begin(), field.end(), [](char c) {
+                           return c >= '0' && c <= '9';
+                       });
+                   });
+    // Amounts such as "1250,00" in the lines: a decimal comma.
+    for (std::size_t r = 1; r < preview.rows.size() && !input.decimalComma; ++r)
+        for (const std::string& field : preview.rows[r])
+            if (DecimalCommaAmount(field)) input.decimalComma = true;
     if (!input.header) return input;
+    input.dateColumn = ColumnNamed(header, {"date", "posted"});
     input.debitColumn = ColumnNamed(header, {"debit", "paid out", "money out", "withdrawal"});
     input.creditColumn = ColumnNamed(header, {"credit", "paid in", "money in", "deposit"});
     if (!input.debitColumn || !input.creditColumn) {

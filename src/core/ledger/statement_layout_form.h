@@ -54,7 +54,8 @@ struct LayoutFormInput {
 };
 
 // The columns the header's names suggest (date, amount or paid out / paid in, description,
-// reference), the separator found, a header when the first row names a date column.
+// reference), the separator found, a header when the first of several rows holds no digit, and
+// the decimal comma when amounts are written "1250,00".
 LayoutFormInput ProposedLayoutInput(const CsvPreview& preview);
 
 // The layout the inputs make; false with the sentence in error when they make none.

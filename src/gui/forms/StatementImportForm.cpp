@@ -81,17 +81,16 @@ StatementImportForm::StatementImportForm(myModelessDialog& dialog) : myForm(dial
     keepRule = new wxButton(&dialog, wxID_ANY, "Keep as Rule");
     for (wxButton* button : {read, leaveOut, keepRule})
         actions->Add(button, 0, wxRIGHT, 10);
-    dialog.MainSizer()->Add(actions, 0, wxLEFT | wxRIGHT | wxTOP, 20);
-
     counts = new wxStaticText(&dialog, wxID_ANY, "No file read yet");
     counts->SetFont(counts->GetFont().Bold());
-    dialog.MainSizer()->Add(counts, 0, wxLEFT | wxRIGHT | wxTOP, 20);
+    actions->Add(counts, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 20);
+    dialog.MainSizer()->Add(actions, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
 
     lines = new StatementLinesList(&dialog, ID_STATEMENT_LINES, preview_);
     int width = 0;
     for (int column = 0; column < Ledger::kPreviewColumns; ++column)
         width += lines->GetColumnWidth(column);
-    lines->SetMinSize(wxSize(width + 30, 22 * lines->GetCharHeight()));
+    lines->SetMinSize(wxSize(width + 30, 18 * lines->GetCharHeight()));
     dialog.MainSizer()->Add(lines, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
 
     auto* selected = new wxBoxSizer(wxHORIZONTAL);

@@ -63,8 +63,9 @@ StatementLayoutDialog::StatementLayoutDialog(wxWindow* parent, WindowContext& co
               0, wxLEFT | wxRIGHT | wxTOP, 15);
     rows = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                           wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_THEME);
-    rows->SetMinSize(wxSize(110 * GetCharWidth(), (static_cast<int>(kPreviewRows) + 3) *
-                                                      (GetCharHeight() + 6)));
+    // As high as the rows shown, and no higher.
+    const int shown = static_cast<int>(std::min(preview_.rows.size(), kPreviewRows));
+    rows->SetMinSize(wxSize(110 * GetCharWidth(), (std::max(shown, 3) + 2) * (GetCharHeight() + 7)));
     main->Add(rows, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 15);
 
     auto* grid = new wxFlexGridSizer(4, 8, 12);
@@ -89,6 +90,7 @@ StatementLayoutDialog::StatementLayoutDialog(wxWindow* parent, WindowContext& co
     header = new wxCheckBox(this, wxID_ANY, "");
     header->SetValue(proposed.header);
     decimalComma = new wxCheckBox(this, wxID_ANY, "");
+    decimalComma->SetValue(proposed.decimalComma);
     negate = new wxCheckBox(this, wxID_ANY, "");
     add("Layout Name : ", name);
     add("Separator : ", separator);
@@ -146,6 +148,13 @@ void StatementLayoutDialog::ShowRows() {
             r < preview_.lines.size() ? std::to_string(preview_.lines[r]) : std::string());
         for (std::size_t c = 0; c < preview_.rows[r].size(); ++c)
             rows->SetItem(item, static_cast<long>(c) + 1, ToWx(preview_.rows[r][c]));
+    }
+    // Each column as wide as its texts, within bounds.
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+        rows->SetColumnWidth(static_cast<int>(c), wxLIST_AUTOSIZE);
+        const int width = rows->GetColumnWidth(static_cast<int>(c)) + 12;
+        rows->SetColumnWidth(static_cast<int>(c),
+                             std::clamp(width, 6 * GetCharWidth(), 32 * GetCharWidth()));
     }
 }
 

@@ -19,6 +19,16 @@ StatementLinesList::StatementLinesList(wxWindow* parent, wxWindowID id,
                      amount ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
                      kColumnChars[column] * charWidth);
     }
+    // The description takes the width the others leave.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        int others = 0;
+        for (int column = 0; column < Ledger::kPreviewColumns; ++column)
+            if (column != Ledger::PREVIEW_DESCRIPTION) others += GetColumnWidth(column);
+        const int spare = GetClientSize().x - others - 4;
+        if (spare > kColumnChars[Ledger::PREVIEW_DESCRIPTION] * GetCharWidth())
+            SetColumnWidth(Ledger::PREVIEW_DESCRIPTION, spare);
+    });
 }
 
 void StatementLinesList::ShowRows() {

@@ -44,7 +44,7 @@ bool Capture(wxFrame& frame, const std::string& path) {
     memory.SetBackground(*wxWHITE_BRUSH);
     memory.Clear();
     wxWindow* parts[] = {frame.GetMenuBar(), &frame, frame.GetStatusBar(),
-                         wxWindow::FindWindowById(1002)};
+                         wxWindow::FindWindowById(1002), wxWindow::FindWindowById(1022)};
     for (wxWindow* part : parts) {
         if (!part) continue;
         const wxSize size = part == &frame ? frame.GetClientSize() : part->GetSize();

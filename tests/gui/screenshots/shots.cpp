@@ -49,6 +49,14 @@ static std::vector<Shot> ReportShots() {
 }
 #endif
 
+#if __has_include("statements/statement_shots.h")
+#include "statements/statement_shots.h" // StatementShots(): the statement import and its layout
+#else
+static std::vector<Shot> StatementShots() {
+    return {};
+}
+#endif
+
 std::vector<Shot> Shots() {
     std::vector<Shot> shots = {
         {"account-view.png", [](myFrame& f) { ShowAccount(f, kShotAccount); }, nullptr},
@@ -63,6 +71,8 @@ std::vector<Shot> Shots() {
     for (Shot& shot : BankingShots())
         shots.push_back(std::move(shot));
     for (Shot& shot : ReportShots())
+        shots.push_back(std::move(shot));
+    for (Shot& shot : StatementShots())
         shots.push_back(std::move(shot));
     return shots;
 }

@@ -248,9 +248,8 @@ TEST_F(StatementWindow, AFileNoLayoutKnowsIsDefinedKeptAndRead) {
     ASSERT_TRUE(ui::ChooseEntry(*layout->dateColumn, "1: When"));
     ASSERT_TRUE(ui::ChooseEntry(*layout->amountColumn, "3: How much"));
     ui::TypeInto(*layout->descriptionColumns, "2");
-    ASSERT_TRUE(ui::ClickOn(*layout->decimalComma));
-    ASSERT_FALSE(layout->header->GetValue()); // no column is called a date
-    ASSERT_TRUE(ui::ClickOn(*layout->header));
+    EXPECT_TRUE(layout->decimalComma->GetValue()); // "-4,50"
+    EXPECT_TRUE(layout->header->GetValue()); // a first line of names
     ASSERT_TRUE(ui::PressButton(*layout, wxID_OK));
     Idle();
     EXPECT_EQ(form->LayoutForm(), nullptr);
