@@ -117,6 +117,10 @@ StatementImportForm::StatementImportForm(myModelessDialog& dialog) : myForm(dial
     leaveOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnLeaveOut(); });
     keepRule->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnKeepRule(); });
     account->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ProposeForAccount(); });
+    // Another layout reads the file read again.
+    layout->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        if (!readPath_.empty()) ReadFile();
+    });
     statement->Bind(wxEVT_CHOICE,
                     [this](wxCommandEvent&) { ShowStatement(statement->GetSelection()); });
     lines->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { ShowSelectedLine(); });
@@ -334,7 +338,8 @@ bool StatementImportForm::Apply() {
     Context().ShowAccountAgain(into);
     Context().ShowStatus(Ledger::AppliedStatementMessage(applied, AccountName(into)));
     const Statement& s = preview_.TheStatement();
-    if (s.closingBalancePence && into->image.account.CanReconcile)
+    // A statement that brought nothing in has nothing to tick.
+    if (s.closingBalancePence && into->image.account.CanReconcile && !applied.transactions.empty())
         OfferReconciliation(into, applied.transactions);
     return true;
 }

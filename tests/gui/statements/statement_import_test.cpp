@@ -13,6 +13,7 @@
 #include "gui/views/myReconPanel.h"
 
 #include "core/ledger/statement_preview.h"
+#include "core/model/import_rule.h"
 #include "support/temp_folder.h"
 
 #include <wx/filepicker.h>
@@ -148,6 +149,11 @@ TEST_F(StatementWindow, ALloydsFileIsPreviewedChosenForAndAppliedAsOneUndoStep) 
     EXPECT_EQ(Cell(*form, 1, Ledger::PREVIEW_PAYEE), "A");
     EXPECT_EQ(Cell(*form, 1, Ledger::PREVIEW_CATEGORY), "Food");
     EXPECT_EQ(form->choices->GetCellValue(0, 1), "Food");
+    // The choice kept as a rule, learnt at Apply.
+    ASSERT_TRUE(ui::ClickOn(*form->keepRule));
+    Idle();
+    EXPECT_EQ(Cell(*form, 1, Ledger::PREVIEW_STATE), "new (rule kept)");
+    EXPECT_FALSE(form->keepRule->IsEnabled());
     // One coffee left out, then the other one left out and taken back in.
     ClickLine(*form, 2);
     ASSERT_TRUE(ui::ClickOn(*form->leaveOut));
@@ -175,12 +181,18 @@ TEST_F(StatementWindow, ALloydsFileIsPreviewedChosenForAndAppliedAsOneUndoStep) 
     EXPECT_EQ(curtis->image.transaction.category, Data().categories.Find("Food"));
     EXPECT_EQ(Frame().CurrentAccount(), Data().accounts.Find("Bank"));
     EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::Transactions);
+    const auto learnt = std::find_if(Data().importRules.begin(), Data().importRules.end(),
+                                     [](const ImportRule& r) { return r.learnt && r.payee == "A"; });
+    ASSERT_NE(learnt, Data().importRules.end());
+    EXPECT_EQ(learnt->category, "Food");
 
-    // Edit -> Undo takes the whole import back.
+    // Edit -> Undo takes the whole import back, the rule learnt with it.
     ASSERT_TRUE(ui::ChooseFromMenuBar(Frame(), kEditMenu, ID_UNDO).chosen);
     Idle();
     EXPECT_EQ(BankTransactions().size(), before);
     EXPECT_EQ(WithComment(kCurtis), nullptr);
+    EXPECT_TRUE(std::none_of(Data().importRules.begin(), Data().importRules.end(),
+                             [](const ImportRule& r) { return r.payee == "A"; }));
 }
 
 TEST_F(StatementWindow, TheSameFileAgainAddsNothing) {
@@ -193,8 +205,34 @@ TEST_F(StatementWindow, TheSameFileAgainAddsNothing) {
     EXPECT_EQ(Counts(*form), "0 new, 5 duplicates, 0 already entered, 0 refused, 0 left out");
     EXPECT_EQ(Cell(*form, 0, Ledger::PREVIEW_STATE), "duplicate");
     EXPECT_FALSE(form->leaveOut->IsEnabled());
-    Apply();
+    // Into another account the lines are new again.
+    ASSERT_TRUE(ui::ChooseEntry(*form->account, "CIS"));
+    Idle();
+    EXPECT_EQ(Counts(*form), "5 new, 0 duplicates, 0 already entered, 0 refused, 0 left out");
+    ASSERT_TRUE(ui::ChooseEntry(*form->account, "Bank"));
+    Idle();
+    EXPECT_EQ(Counts(*form), "0 new, 5 duplicates, 0 already entered, 0 refused, 0 left out");
+    Apply(wxID_NONE); // nothing applied: no offer to reconcile
     EXPECT_EQ(BankTransactions().size(), after);
+}
+
+TEST_F(StatementWindow, AFileOfSeveralStatementsOffersEach) {
+    StartWithBooks();
+    StatementImportForm* form = OpenAndRead(Fixture("lloyds_business_three_accounts.ofx"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->statement->GetCount(), 3u);
+    EXPECT_TRUE(form->statement->IsEnabled());
+    EXPECT_EQ(form->lines->GetItemCount(), 1);
+    const std::string second = form->statement->GetString(1).utf8_string();
+    EXPECT_EQ(second.rfind("2: ", 0), 0u) << second;
+    EXPECT_NE(second.find("33334444"), std::string::npos) << second;
+    ASSERT_TRUE(ui::ChooseEntry(*form->statement, second));
+    Idle();
+    ASSERT_EQ(form->lines->GetItemCount(), 2);
+    EXPECT_EQ(Cell(*form, 0, Ledger::PREVIEW_DESCRIPTION), "TRANSFER FROM CURRENT");
+    EXPECT_EQ(Counts(*form), "2 new, 0 duplicates, 0 already entered, 0 refused, 0 left out");
+    Apply(wxID_NO);
+    EXPECT_NE(WithComment("INTEREST (GROSS)"), nullptr);
 }
 
 // A statement with its closing balance: the set-up form filled with its end and balance, and
@@ -266,6 +304,25 @@ TEST_F(StatementWindow, AFileNoLayoutKnowsIsDefinedKeptAndRead) {
     form = Open();
     ASSERT_NE(form, nullptr);
     EXPECT_NE(form->layout->FindString("My Bank"), wxNOT_FOUND);
+    Press(wxID_CANCEL);
+}
+
+// A line the reader cannot take is shown refused with its line number, and counted.
+TEST_F(StatementWindow, ALineTheReaderRefusesIsShownWithItsLineNumber) {
+    StartWithBooks();
+    TempFolder folder;
+    const std::string path = folder / "lloyds_bad_line.csv";
+    WriteWholeFile(path,
+                   "Transaction Date,Transaction Type,Sort Code,Account Number,Transaction "
+                   "Description,Debit Amount,Credit Amount,Balance\n"
+                   "29/09/2026,DEB,'30-91-74,02344812,COSTA COFFEE,2.50,,1298.73\n"
+                   "31/02/2026,DEB,'30-91-74,02344812,NO SUCH DAY,1.00,,1297.73\n");
+    StatementImportForm* form = OpenAndRead(path);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->lines->GetItemCount(), 2);
+    const std::string refused = Cell(*form, 1, Ledger::PREVIEW_STATE);
+    EXPECT_EQ(refused.rfind("refused: line 3: ", 0), 0u) << refused;
+    EXPECT_EQ(Counts(*form), "1 new, 0 duplicates, 0 already entered, 1 refused, 0 left out");
     Press(wxID_CANCEL);
 }
 
