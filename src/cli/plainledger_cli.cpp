@@ -11,6 +11,7 @@
 #include "core/interchange/parse_amount.h"
 #include "core/interchange/qif_format.h"
 #include "core/interchange/statement_source.h"
+#include "core/ledger/form_records.h"
 #include "core/ledger/ledger.h"
 #include "core/ledger/start_up.h"
 #include "core/ledger/statement_import.h"
@@ -709,6 +710,12 @@ int RunImportStatement(Session& s) {
         return Usage("import-statement needs --account NAME: the books tie the statement's "
                      "account to none of theirs");
     const std::string accountName(FieldText(account->image.account.Name));
+    // New books hold no VAT rates until an entry row first shows them; the lines are proposed
+    // with the built-in ones, as the window proposes them. A dry run makes them in memory only.
+    if (dryRun)
+        data.vatRates.EnsureVatRates();
+    else
+        (void)Forms::EnsureVatRates(books);
 
     const Ledger::StatementProposal proposal =
         Ledger::ProposeStatement(data, account, statement, data.importRules);
@@ -845,6 +852,7 @@ int RunRules(Session& s) {
     if (!Ledger::WithUserRule({}, rule, error)) return Usage(error);
     if (!s.books.Start(true)) return kFailed;
     Books& books = s.books.books();
+    (void)Forms::EnsureVatRates(books); // the built-in rates, in books that hold none yet
     const DataSet& data = books.data;
     // A payee the books lack is made with the first line the rule names; a category, rate or
     // account must be there, or the rule would never give it.
