@@ -726,18 +726,17 @@ int RunImportStatement(Session& s) {
                   << "\n";
         return kOk;
     }
-    const Ledger::AppliedStatement applied = Ledger::ApplyStatement(
-        books, account, statement, proposal, StatementFileName(path));
+    const Ledger::AppliedStatement applied =
+        Ledger::ApplyStatement(books, account, statement, proposal, StatementFileName(path));
     if (applied.status != 0) return kFailed;
     std::cerr << Ledger::AppliedStatementMessage(applied, accountName) << "\n";
     if (books.port.Unsaved() && !s.books.Save()) return kFailed;
     return kOk;
 }
 
-const char* const kLayoutOptions[] = {"--date",        "--date-order", "--amount",
-                                      "--debit",       "--credit",     "--description",
-                                      "--reference",   "--skip",       "--separator",
-                                      "--decimal-comma", "--negate",   "--no-header"};
+const char* const kLayoutOptions[] = {
+    "--date",      "--date-order", "--amount",    "--debit",         "--credit", "--description",
+    "--reference", "--skip",       "--separator", "--decimal-comma", "--negate", "--no-header"};
 
 bool AnyOptionOf(const Invocation& inv, std::initializer_list<const char*> names) {
     for (const char* name : names)
@@ -1075,8 +1074,8 @@ const Command kCommands[] = {
     {"layouts",
      0,
      false,
-     {"--date", "--date-order", "--amount", "--debit", "--credit", "--description",
-      "--reference", "--skip", "--separator"},
+     {"--date", "--date-order", "--amount", "--debit", "--credit", "--description", "--reference",
+      "--skip", "--separator"},
      {"--decimal-comma", "--negate", "--no-header"},
      "  layouts [add NAME OPTIONS | remove NAME]\n"
      "                                the layouts that bank statements in CSV are read by\n",

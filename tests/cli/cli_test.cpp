@@ -595,7 +595,6 @@ TEST_F(CliTest, VatSchemeSetShowAndTheFlatRateReturn) {
     EXPECT_EQ(nums.err, "");
 }
 
-
 std::string Statement(const char* name) {
     return "'" + std::string(PL_TEST_DATA_DIR) + "/statements/" + name + "'";
 }
@@ -685,8 +684,8 @@ TEST_F(CliTest, AFileOfSeveralStatementsNamesThemAndOneIsChosen) {
 TEST_F(CliTest, ALayoutDefinedReadsAnUnknownBanksFile) {
     ASSERT_EQ(Run("init").status, 0);
     std::ofstream(home_ + "/union.csv") << "Ref;When;What;Money\n"
-                                          "A1;03/09/2026;Corner Shop;-4,20\n"
-                                          "A2;04/09/2026;Refund;1.234,50\n";
+                                           "A1;03/09/2026;Corner Shop;-4,20\n"
+                                           "A2;04/09/2026;Refund;1.234,50\n";
     Result unknown = Run("import-statement union.csv --account Bank");
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("union.csv"), std::string::npos) << unknown.err;
@@ -698,9 +697,9 @@ TEST_F(CliTest, ALayoutDefinedReadsAnUnknownBanksFile) {
     for (const std::string& bad : std::vector<std::string>{
              "layouts add Union --date 0 --date-order dmy --amount 4 --description 3",
              "layouts add Union --date-order dmy --amount 4 --description 3",
-          "layouts add Union" + good + " --debit 4 --credit 5",
-          "layouts add " + std::string(40, 'U') + good,
-          "layouts add Union" + good + " --separator :", "layouts Union"}) {
+             "layouts add Union" + good + " --debit 4 --credit 5",
+             "layouts add " + std::string(40, 'U') + good,
+             "layouts add Union" + good + " --separator :", "layouts Union"}) {
         SCOPED_TRACE(bad);
         Result r = Run(bad);
         EXPECT_EQ(r.status, 2);
@@ -708,8 +707,8 @@ TEST_F(CliTest, ALayoutDefinedReadsAnUnknownBanksFile) {
     }
     EXPECT_EQ(Run("layouts").out.find("Union"), std::string::npos);
 
-    Result add = Run("layouts add 'Credit Union'" + good +
-                     " --reference 1 --separator ';' --decimal-comma");
+    Result add =
+        Run("layouts add 'Credit Union'" + good + " --reference 1 --separator ';' --decimal-comma");
     ASSERT_EQ(add.status, 0) << add.err;
     const std::string layouts = Run("layouts").out;
     EXPECT_EQ(layouts.rfind("Credit Union\town\n", 0), 0u) << layouts;
@@ -742,8 +741,8 @@ TEST_F(CliTest, RulesAddedGiveTheImportItsNames) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Run(bad).status, 1);
     }
-    for (const char* bad : {"rules remove x", "rules remove 0", "rules add ' '", "rules drop 1",
-                            "rules --payee P"}) {
+    for (const char* bad :
+         {"rules remove x", "rules remove 0", "rules add ' '", "rules drop 1", "rules --payee P"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Run(bad).status, 2);
     }
@@ -768,7 +767,8 @@ TEST_F(CliTest, RulesAddedGiveTheImportItsNames) {
 // A file that is no statement gets the reader's sentence, fails and leaves the books alone.
 TEST_F(CliTest, WhatIsNoStatementGetsASentence) {
     ASSERT_EQ(Run("init").status, 0);
-    ASSERT_EQ(Run("list accounts").status, 0); // see StatementDryRunPrintsTheProposalAndWritesNothing
+    // Past the first start after init, as in StatementDryRunPrintsTheProposalAndWritesNothing.
+    ASSERT_EQ(Run("list accounts").status, 0);
     const std::string db = home_ + "/books/Database/WODA.zubdb";
     const std::string before = ReadWholeFile(db);
     std::ofstream(home_ + "/empty.csv").close();

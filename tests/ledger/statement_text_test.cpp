@@ -215,7 +215,8 @@ TEST(StatementText, AUserRuleGoesBeforeTheLearntOnes) {
     ImportRule longPayee = mine;
     longPayee.payee = std::string(22, 'p');
     EXPECT_FALSE(WithUserRule({}, longPayee, error));
-    EXPECT_EQ(error, "the rule's payee " + std::string(22, 'p') + " is too long: 21 characters at most");
+    EXPECT_EQ(error,
+              "the rule's payee " + std::string(22, 'p') + " is too long: 21 characters at most");
 }
 
 } // namespace

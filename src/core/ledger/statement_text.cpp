@@ -81,8 +81,8 @@ std::string TabCell(std::string_view text) {
 }
 
 std::string SignedPounds(int64_t pence) {
-    const uint64_t magnitude = pence < 0 ? uint64_t(0) - static_cast<uint64_t>(pence)
-                                         : static_cast<uint64_t>(pence);
+    const uint64_t magnitude =
+        pence < 0 ? uint64_t(0) - static_cast<uint64_t>(pence) : static_cast<uint64_t>(pence);
     char text[32];
     std::snprintf(text, sizeof text, "%s%llu.%02llu", pence < 0 ? "-" : "",
                   static_cast<unsigned long long>(magnitude / 100),
@@ -116,8 +116,8 @@ std::string ProposalRows(const StatementProposal& proposal, const Statement& sta
 }
 
 std::string DryRunMessage(const ProposalCounts& counts, std::string_view account) {
-    std::string text =
-        "Dry run for " + std::string(account) + ": " + Plural(counts.newLines, "new line", "new lines");
+    std::string text = "Dry run for " + std::string(account) + ": " +
+                       Plural(counts.newLines, "new line", "new lines");
     std::string rest;
     const auto part = [&](int n, const char* one, const char* many) {
         if (n == 0) return;
@@ -158,8 +158,9 @@ std::optional<SavedBankLayout> LayoutFromOptions(const LayoutOptions& o, std::st
         return std::nullopt;
     }
     if (!Fits(o.name, sizeof BankLayoutRecord::Name)) {
-        error = "the layout name " + o.name + " is too long: " +
-                std::to_string(sizeof BankLayoutRecord::Name - 1) + " characters at most";
+        error = "the layout name " + o.name +
+                " is too long: " + std::to_string(sizeof BankLayoutRecord::Name - 1) +
+                " characters at most";
         return std::nullopt;
     }
     layout.name = TextForBooks(o.name);
@@ -272,8 +273,8 @@ std::string RuleRows(const std::vector<ImportRule>& rules) {
     std::string rows;
     int number = 0;
     for (const ImportRule& r : rules) {
-        rows += std::to_string(++number) + '\t' + TabCell(r.text) + '\t' + TabCell(r.payee) +
-                '\t' + TabCell(r.category) + '\t' + TabCell(r.vatRate.value_or("")) + '\t' +
+        rows += std::to_string(++number) + '\t' + TabCell(r.text) + '\t' + TabCell(r.payee) + '\t' +
+                TabCell(r.category) + '\t' + TabCell(r.vatRate.value_or("")) + '\t' +
                 TabCell(r.account) + '\t' + (r.learnt ? "learnt" : "user") + '\n';
     }
     return rows;
@@ -291,14 +292,14 @@ std::optional<std::vector<ImportRule>> WithUserRule(const std::vector<ImportRule
         std::size_t width;
     };
     const std::string rate = rule.vatRate.value_or("");
-    for (const Field& f : {Field{"text", rule.text, ImportRule::kTextWidth},
-                           Field{"payee", rule.payee, kNameWidth},
-                           Field{"category", rule.category, kNameWidth},
-                           Field{"VAT rate", rate, ImportRule::kVatRateWidth},
-                           Field{"account", rule.account, kNameWidth}}) {
+    for (const Field& f :
+         {Field{"text", rule.text, ImportRule::kTextWidth}, Field{"payee", rule.payee, kNameWidth},
+          Field{"category", rule.category, kNameWidth},
+          Field{"VAT rate", rate, ImportRule::kVatRateWidth},
+          Field{"account", rule.account, kNameWidth}}) {
         if (!Fits(f.text, f.width)) {
-            error = std::string("the rule's ") + f.what + " " + f.text + " is too long: " +
-                    std::to_string(f.width - 1) + " characters at most";
+            error = std::string("the rule's ") + f.what + " " + f.text +
+                    " is too long: " + std::to_string(f.width - 1) + " characters at most";
             return std::nullopt;
         }
     }

@@ -42,8 +42,8 @@ std::string LayoutRows(const std::vector<SavedBankLayout>& own);
 // The options of "layouts add" as given (nothing for one not given).
 struct LayoutOptions {
     std::string name;
-    std::optional<std::string> date, dateOrder, amount, debit, credit, description, reference,
-        skip, separator;
+    std::optional<std::string> date, dateOrder, amount, debit, credit, description, reference, skip,
+        separator;
     bool decimalComma = false;
     bool negate = false;
     bool noHeader = false;
