@@ -183,6 +183,11 @@ std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv
     if (inv.help || !inv.command) return std::nullopt;
     const std::size_t want = inv.command->arguments;
     const std::size_t most = want + MoreArgumentsOf(*inv.command);
+    // "layouts" and "rules": an action and its one name or text ("rules add 'COSTA COFFEE'").
+    if (want == 0 && most == 2 && inv.positional.size() > most)
+        return std::string(inv.command->name) + " takes an action and one " +
+               (std::string(inv.command->name) == "rules" ? "TEXT or N" : "NAME") + ", got " +
+               std::to_string(inv.positional.size()) + " arguments (quote a text with blanks)";
     if (inv.positional.size() < want || inv.positional.size() > most) {
         return std::string(inv.command->name) + " takes " +
                (want == 0 ? std::string("no arguments") : std::to_string(want) + " argument") +

@@ -685,7 +685,8 @@ TEST_F(CliTest, ALayoutDefinedReadsAnUnknownBanksFile) {
     ASSERT_EQ(Run("init").status, 0);
     std::ofstream(home_ + "/union.csv") << "Ref;When;What;Money\n"
                                            "A1;03/09/2026;Corner Shop;-4,20\n"
-                                           "A2;04/09/2026;Refund;1.234,50\n";
+                                           "A2;31/02/2026;No such day;1,00\n"
+                                           "A3;04/09/2026;Refund;1.234,50\n";
     Result unknown = Run("import-statement union.csv --account Bank");
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("union.csv"), std::string::npos) << unknown.err;
@@ -719,7 +720,9 @@ TEST_F(CliTest, ALayoutDefinedReadsAnUnknownBanksFile) {
     Result read = Run("import-statement union.csv --account Bank --layout 'credit union'");
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out, "new\t03/09/2026\t-4.20\tCorner Shop\tUndefined\tUndefined\t20%\t0.70\n"
-                        "new\t04/09/2026\t1234.50\tRefund\tUndefined\tUndefined\t20%\t205.75\n");
+                        "new\t04/09/2026\t1234.50\tRefund\tUndefined\tUndefined\t20%\t205.75\n"
+                        "refused\t\t\t\t\t\t\t\tcannot read the date \"31/02/2026\"\t3\n");
+    EXPECT_EQ(read.err, "Imported 2 new lines into Bank; 1 refused.\n");
 
     ASSERT_EQ(Run("layouts remove 'CREDIT UNION'").status, 0);
     EXPECT_EQ(Run("layouts").out.find("Credit Union"), std::string::npos);
@@ -741,11 +744,13 @@ TEST_F(CliTest, RulesAddedGiveTheImportItsNames) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Run(bad).status, 1);
     }
-    for (const char* bad :
-         {"rules remove x", "rules remove 0", "rules add ' '", "rules drop 1", "rules --payee P"}) {
+    for (const char* bad : {"rules remove x", "rules remove 0", "rules add ' '", "rules drop 1",
+                            "rules --payee P", "rules add costa coffee"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Run(bad).status, 2);
     }
+    EXPECT_NE(Run("rules add costa coffee --payee Costa").err.find("quote a text with blanks"),
+              std::string::npos);
 
     Result r = Run("import-statement " + Statement("lloyds.csv") + " --account Bank");
     ASSERT_EQ(r.status, 0) << r.err;
