@@ -253,30 +253,9 @@ std::string LinkName(const RecordNode* node) {
 
 // ---- listing ----
 
-// A text as one cell of a tab-separated row: a tab, line end or backslash inside it is written
-// as \t, \n, \r or \\, so that every record stays one row of its columns.
+// A text as one cell of a tab-separated row, every record on one row of its columns.
 std::string Cell(std::string_view text) {
-    std::string cell;
-    cell.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '\t':
-            cell += "\\t";
-            break;
-        case '\n':
-            cell += "\\n";
-            break;
-        case '\r':
-            cell += "\\r";
-            break;
-        case '\\':
-            cell += "\\\\";
-            break;
-        default:
-            cell += c;
-        }
-    }
-    return cell;
+    return Ledger::TabCell(text);
 }
 
 void ListRecords(const DataSet& data, const std::string& kind, const std::string& account,
@@ -717,10 +696,11 @@ int RunImportStatement(Session& s) {
     const std::string accountName(FieldText(account->image.account.Name));
     // New books hold no VAT rates until an entry row first shows them; the lines are proposed
     // with the built-in ones, as the window proposes them. A dry run makes them in memory only.
+    bool ratesMade = false;
     if (dryRun)
         data.vatRates.EnsureVatRates();
     else
-        (void)Forms::EnsureVatRates(books);
+        ratesMade = Forms::EnsureVatRates(books);
 
     const Ledger::StatementProposal proposal =
         Ledger::ProposeStatement(data, account, statement, data.importRules);
@@ -735,7 +715,8 @@ int RunImportStatement(Session& s) {
         Ledger::ApplyStatement(books, account, statement, proposal, StatementFileName(path));
     if (applied.status != 0) return kFailed;
     std::cerr << Ledger::AppliedStatementMessage(applied, accountName) << "\n";
-    if (books.port.Unsaved() && !s.books.Save()) return kFailed;
+    if (books.port.Unsaved()) return s.books.Save() ? kOk : kFailed;
+    if (ratesMade) s.books.WrittenThrough();
     return kOk;
 }
 
