@@ -211,6 +211,15 @@ TEST_F(CliTest, UsageAndFailuresHaveTheirExitStatus) {
         {"archive x.zubdb", 2, "--cutoff"},
         {"import-qif", 2, "import-qif takes 1 argument"},
         {"import-qif /no/such/file.qif", 1, "/no/such/file.qif"},
+        {"import-statement", 2, "import-statement takes 1 argument"},
+        {"import-statement s.csv --date-order auto", 2,
+         "unknown date order auto (dmy, mdy or ymd)"},
+        {"import-statement s.csv --layout=", 2, "--layout needs a name"},
+        {"import-statement s.csv --account Nowhere", 1, "no account called Nowhere"},
+        {"layouts add", 2, "layouts add needs the layout's NAME"},
+        {"layouts add X --date 1", 2, "a layout needs --date-order"},
+        {"layouts remove X --date 1", 2, "layouts remove takes no options"},
+        {"layouts show", 2, "layouts: add or remove, not show"},
     };
     for (const Case& c : cases) {
         Result r = Run(c.args);
