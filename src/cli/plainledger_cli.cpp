@@ -10,8 +10,12 @@
 #include "core/interchange/line_reader.h"
 #include "core/interchange/parse_amount.h"
 #include "core/interchange/qif_format.h"
+#include "core/interchange/statement_source.h"
+#include "core/ledger/form_records.h"
 #include "core/ledger/ledger.h"
 #include "core/ledger/start_up.h"
+#include "core/ledger/statement_import.h"
+#include "core/ledger/statement_text.h"
 #include "core/ledger/vat_scheme_form.h"
 #include "core/reports/flat_rate.h"
 #include "core/reports/report.h"
@@ -25,6 +29,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +69,8 @@ struct Command {
 std::size_t MoreArgumentsOf(const Command& c) {
     const std::string name = c.name;
     if (name == "vat-scheme") return 1000;
+    // "layouts add NAME", "rules add TEXT", "rules remove N".
+    if (name == "layouts" || name == "rules") return 2;
     return name == "mtd" ? 1 : 0;
 }
 
@@ -176,6 +183,11 @@ std::optional<std::string> ParseArguments(int argc, char** argv, Invocation& inv
     if (inv.help || !inv.command) return std::nullopt;
     const std::size_t want = inv.command->arguments;
     const std::size_t most = want + MoreArgumentsOf(*inv.command);
+    // "layouts" and "rules": an action and its one name or text ("rules add 'COSTA COFFEE'").
+    if (want == 0 && most == 2 && inv.positional.size() > most)
+        return std::string(inv.command->name) + " takes an action and one " +
+               (std::string(inv.command->name) == "rules" ? "TEXT or N" : "NAME") + ", got " +
+               std::to_string(inv.positional.size()) + " arguments (quote a text with blanks)";
     if (inv.positional.size() < want || inv.positional.size() > most) {
         return std::string(inv.command->name) + " takes " +
                (want == 0 ? std::string("no arguments") : std::to_string(want) + " argument") +
@@ -241,30 +253,9 @@ std::string LinkName(const RecordNode* node) {
 
 // ---- listing ----
 
-// A text as one cell of a tab-separated row: a tab, line end or backslash inside it is written
-// as \t, \n, \r or \\, so that every record stays one row of its columns.
+// A text as one cell of a tab-separated row, every record on one row of its columns.
 std::string Cell(std::string_view text) {
-    std::string cell;
-    cell.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '\t':
-            cell += "\\t";
-            break;
-        case '\n':
-            cell += "\\n";
-            break;
-        case '\r':
-            cell += "\\r";
-            break;
-        case '\\':
-            cell += "\\\\";
-            break;
-        default:
-            cell += c;
-        }
-    }
-    return cell;
+    return Ledger::TabCell(text);
 }
 
 void ListRecords(const DataSet& data, const std::string& kind, const std::string& account,
@@ -628,6 +619,254 @@ int RunList(Session& s) {
     return Written(std::cout) ? kOk : kFailed;
 }
 
+// ---- bank statements ----
+
+// An account of the books by name, or null with the sentence said.
+RecordNode* NamedAccount(const DataSet& data, const std::string& name) {
+    RecordNode* node = Ledger::FindLive(data.accounts, name);
+    if (node && node->image.type() == REC_ACCOUNT) return node;
+    std::cerr << "plainledger-cli: the books have no account called " << name << "\n";
+    return nullptr;
+}
+
+std::optional<DateOrder> StatementDateOrder(const std::string& text) {
+    if (text == "dmy") return DateOrder::DayMonthYear;
+    if (text == "mdy") return DateOrder::MonthDayYear;
+    if (text == "ymd") return DateOrder::YearMonthDay;
+    return std::nullopt;
+}
+
+int RunImportStatement(Session& s) {
+    const Invocation& inv = s.inv;
+    const std::string& path = inv.positional[0];
+    Ledger::StatementReadOptions options;
+    options.layout = inv.Option("--layout");
+    if (inv.Has("--layout") && options.layout.empty()) return Usage("--layout needs a name");
+    if (inv.Has("--date-order")) {
+        options.dateOrder = StatementDateOrder(inv.Option("--date-order"));
+        if (!options.dateOrder)
+            return Usage("unknown date order " + inv.Option("--date-order") + " (dmy, mdy or ymd)");
+    }
+    if (inv.Has("--account") && inv.Option("--account").empty())
+        return Usage("--account needs a name");
+    if (inv.Has("--statement") && inv.Option("--statement").empty())
+        return Usage("--statement needs a number or an account");
+    const bool dryRun = inv.Has("--dry-run");
+
+    if (!s.books.Start(!dryRun)) return kFailed;
+    Books& books = s.books.books();
+    DataSet& data = books.data;
+    RecordNode* account = nullptr;
+    if (inv.Has("--account")) {
+        account = NamedAccount(data, inv.Option("--account"));
+        if (!account) return kFailed;
+    }
+
+    const Ledger::ReadStatementResult read = Ledger::ReadStatement(path, data.bankLayouts, options);
+    const StatementFile& file = read.file;
+    if (!file.error.empty() || file.statements.empty()) {
+        std::cerr << "plainledger-cli: "
+                  << (file.error.empty() ? StatementFileName(path) + " holds no statement."
+                                         : file.error)
+                  << "\n";
+        if (read.unrecognised)
+            std::cerr << "plainledger-cli: no layout recognises it: name its columns with "
+                         "'plainledger-cli layouts add NAME ...', then give --layout NAME\n";
+        return kFailed;
+    }
+    int picked = 0;
+    if (inv.Has("--statement")) {
+        picked = Ledger::PickStatement(file, inv.Option("--statement"));
+        if (picked < 0) {
+            std::cerr << Ledger::StatementListRows(file);
+            return Usage("--statement " + inv.Option("--statement") + " names none of the " +
+                         std::to_string(file.statements.size()) + " statements of " +
+                         StatementFileName(path) + " (one of them by its number above)");
+        }
+    } else if (file.statements.size() > 1) {
+        std::cerr << Ledger::StatementListRows(file);
+        return Usage(StatementFileName(path) + " holds " + std::to_string(file.statements.size()) +
+                     " statements: choose one with --statement N");
+    }
+    const Statement& statement = file.statements[static_cast<std::size_t>(picked)];
+    if (!account) account = Ledger::ProposeAccount(data, statement, data.importRules);
+    if (!account)
+        return Usage("import-statement needs --account NAME: the books tie the statement's "
+                     "account to none of theirs");
+    const std::string accountName(FieldText(account->image.account.Name));
+    // New books hold no VAT rates until an entry row first shows them; the lines are proposed
+    // with the built-in ones, as the window proposes them. A dry run makes them in memory only.
+    bool ratesMade = false;
+    if (dryRun)
+        data.vatRates.EnsureVatRates();
+    else
+        ratesMade = Forms::EnsureVatRates(books);
+
+    const Ledger::StatementProposal proposal =
+        Ledger::ProposeStatement(data, account, statement, data.importRules);
+    std::cout << Ledger::ProposalRows(proposal, statement);
+    if (!Written(std::cout)) return kFailed;
+    if (dryRun) {
+        std::cerr << Ledger::DryRunMessage(Ledger::CountProposal(proposal, statement), accountName)
+                  << "\n";
+        return kOk;
+    }
+    const Ledger::AppliedStatement applied =
+        Ledger::ApplyStatement(books, account, statement, proposal, StatementFileName(path));
+    if (applied.status != 0) return kFailed;
+    std::cerr << Ledger::AppliedStatementMessage(applied, accountName) << "\n";
+    if (books.port.Unsaved()) return s.books.Save() ? kOk : kFailed;
+    if (ratesMade) s.books.WrittenThrough();
+    return kOk;
+}
+
+const char* const kLayoutOptions[] = {
+    "--date",      "--date-order", "--amount",    "--debit",         "--credit", "--description",
+    "--reference", "--skip",       "--separator", "--decimal-comma", "--negate", "--no-header"};
+
+bool AnyOptionOf(const Invocation& inv, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (inv.Has(name)) return true;
+    return false;
+}
+
+std::optional<std::string> GivenOption(const Invocation& inv, const char* name) {
+    if (!inv.Has(name)) return std::nullopt;
+    return inv.Option(name);
+}
+
+int RunLayouts(Session& s) {
+    const Invocation& inv = s.inv;
+    const std::string action = inv.positional.empty() ? "" : inv.positional[0];
+    bool options = false;
+    for (const char* name : kLayoutOptions)
+        options = options || inv.Has(name);
+    if (action.empty()) {
+        if (options) return Usage("layouts takes options only after add NAME");
+        if (!s.books.Start()) return kFailed;
+        std::cout << Ledger::LayoutRows(s.books.books().data.bankLayouts);
+        return Written(std::cout) ? kOk : kFailed;
+    }
+    if (action != "add" && action != "remove")
+        return Usage("layouts: add or remove, not " + action);
+    if (inv.positional.size() != 2) return Usage("layouts " + action + " needs the layout's NAME");
+    const std::string& name = inv.positional[1];
+    Ledger::LayoutOptions given;
+    given.name = name;
+    given.date = GivenOption(inv, "--date");
+    given.dateOrder = GivenOption(inv, "--date-order");
+    given.amount = GivenOption(inv, "--amount");
+    given.debit = GivenOption(inv, "--debit");
+    given.credit = GivenOption(inv, "--credit");
+    given.description = GivenOption(inv, "--description");
+    given.reference = GivenOption(inv, "--reference");
+    given.skip = GivenOption(inv, "--skip");
+    given.separator = GivenOption(inv, "--separator");
+    given.decimalComma = inv.Has("--decimal-comma");
+    given.negate = inv.Has("--negate");
+    given.noHeader = inv.Has("--no-header");
+    if (action == "remove") {
+        if (options) return Usage("layouts remove takes no options");
+        if (!s.books.Start(true)) return kFailed;
+        std::string held = name; // as the books spell it
+        for (const SavedBankLayout& l : s.books.books().data.bankLayouts)
+            if (EqualsIgnoreCase(l.name, name)) held = l.name;
+        if (!Ledger::RemoveLayout(s.books.books(), name)) {
+            if (s.books.books().port.Unsaved()) return kFailed; // the edit could not be made
+            std::cerr << "plainledger-cli: the books have no layout called " << name
+                      << (FindBuiltInLayout(name) ? " (the built-in layouts stay)" : "") << "\n";
+            return kFailed;
+        }
+        std::cerr << "Removed the layout " << held << "\n";
+        return s.books.Save() ? kOk : kFailed;
+    }
+    std::string error;
+    const std::optional<SavedBankLayout> layout = Ledger::LayoutFromOptions(given, error);
+    if (!layout) return Usage(error);
+    if (!s.books.Start(true)) return kFailed;
+    Books& books = s.books.books();
+    (void)Ledger::KeepLayout(books, *layout);
+    std::cerr << "Kept the layout " << layout->name << "\n";
+    if (books.port.Unsaved() && !s.books.Save()) return kFailed;
+    return kOk;
+}
+
+int RunRules(Session& s) {
+    const Invocation& inv = s.inv;
+    const std::string action = inv.positional.empty() ? "" : inv.positional[0];
+    const bool options = AnyOptionOf(inv, {"--payee", "--category", "--vat-rate", "--account"});
+    if (action.empty()) {
+        if (options) return Usage("rules takes options only after add TEXT");
+        if (!s.books.Start()) return kFailed;
+        std::cout << Ledger::RuleRows(s.books.books().data.importRules);
+        return Written(std::cout) ? kOk : kFailed;
+    }
+    if (action == "remove") {
+        if (options) return Usage("rules remove takes no options");
+        if (inv.positional.size() != 2) return Usage("rules remove needs the rule's number");
+        const std::string& text = inv.positional[1];
+        std::size_t number = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec != std::errc() || end != text.data() + text.size() || number == 0)
+            return Usage("rules remove " + text + ": the rule's number in the list, from 1");
+        if (!s.books.Start(true)) return kFailed;
+        Books& books = s.books.books();
+        std::vector<ImportRule> rules = books.data.importRules;
+        if (number > rules.size()) {
+            std::cerr << "plainledger-cli: there is no rule " << number << "; the books hold "
+                      << rules.size() << "\n";
+            return kFailed;
+        }
+        const std::string removed = rules[number - 1].text;
+        rules.erase(rules.begin() + static_cast<std::ptrdiff_t>(number - 1));
+        if (!Ledger::SetImportRules(books, std::move(rules), "Remove Rule " + removed))
+            return kFailed;
+        std::cerr << "Removed the rule " << removed << "\n";
+        return s.books.Save() ? kOk : kFailed;
+    }
+    if (action != "add") return Usage("rules: add or remove, not " + action);
+    if (inv.positional.size() != 2) return Usage("rules add needs the TEXT to look for");
+    ImportRule rule;
+    rule.text = inv.positional[1];
+    rule.payee = inv.Option("--payee");
+    if (inv.Has("--vat-rate")) rule.vatRate = inv.Option("--vat-rate");
+    std::string error;
+    // The texts are checked before the books are opened, the names after.
+    rule.category = inv.Option("--category");
+    rule.account = inv.Option("--account");
+    if (!Ledger::WithUserRule({}, rule, error)) return Usage(error);
+    if (!s.books.Start(true)) return kFailed;
+    Books& books = s.books.books();
+    (void)Forms::EnsureVatRates(books); // the built-in rates, in books that hold none yet
+    const DataSet& data = books.data;
+    // A payee the books lack is made with the first line the rule names; a category, rate or
+    // account must be there, or the rule would never give it.
+    if (!rule.category.empty()) {
+        const RecordNode* node = Ledger::FindLive(data.categories, rule.category);
+        if (!node || node->image.type() != REC_CATEGORY) {
+            std::cerr << "plainledger-cli: the books have no category called " << rule.category
+                      << "\n";
+            return kFailed;
+        }
+        rule.category = FieldText(node->image.category.Name);
+    }
+    if (rule.vatRate && !data.vatRates.FindVatRateByName(*rule.vatRate)) {
+        std::cerr << "plainledger-cli: the books have no VAT rate called " << *rule.vatRate << "\n";
+        return kFailed;
+    }
+    if (!rule.account.empty()) {
+        const RecordNode* node = NamedAccount(data, rule.account);
+        if (!node) return kFailed;
+        rule.account = FieldText(node->image.account.Name);
+    }
+    const std::optional<std::vector<ImportRule>> rules =
+        Ledger::WithUserRule(data.importRules, rule, error);
+    if (!rules) return Usage(error);
+    if (!Ledger::SetImportRules(books, *rules, "Add Rule " + rule.text)) return kFailed;
+    std::cerr << "Added the rule " << rule.text << "\n";
+    return s.books.Save() ? kOk : kFailed;
+}
+
 // The settings as "vat-scheme show" prints them: one "key<TAB>value" line each.
 void PrintVatScheme(const VatScheme& scheme, std::ostream& out) {
     out << "scheme\t" << (scheme.flatRate ? "flat-rate" : "standard") << '\n';
@@ -789,6 +1028,82 @@ const Command kCommands[] = {
      "refused; what was imported, refused, skipped or shortened is said on standard error.\n"
      "When nothing was imported the books are not saved and the exit status is 1.\n",
      RunImportQif},
+    {"import-statement",
+     1,
+     true,
+     {"--account", "--layout", "--date-order", "--statement"},
+     {"--dry-run"},
+     "  import-statement FILE [--account NAME] [--layout NAME] [--date-order dmy|mdy|ymd]\n"
+     "                   [--statement N] [--dry-run]\n"
+     "                                add the new lines of a bank statement and save\n",
+     "Usage: plainledger-cli [--home DIR] import-statement FILE [--account NAME]\n"
+     "                       [--layout NAME] [--date-order dmy|mdy|ymd] [--statement N]\n"
+     "                       [--dry-run]\n"
+     "Reads a bank statement (CSV, OFX, QFX or QIF, told by its content) and proposes what\n"
+     "each of its lines becomes in the account: one tab-separated line each on standard\n"
+     "output, oldest first, with its state (new, duplicate, already entered, refused), date\n"
+     "(dd/mm/yyyy), signed amount (money out negative), description, payee, category, VAT\n"
+     "rate and VAT; a refused line ends with the reason and its line in the file. Then the\n"
+     "new lines are stored, as one step, and the books saved; the counts are said on\n"
+     "standard error. --dry-run prints the proposal and the counts and stores nothing.\n"
+     "A line is a duplicate when the account holds a transaction of its date, amount and\n"
+     "side for the same bank id or description; it is already entered when a transaction\n"
+     "typed by hand of its amount and side lies within 5 days. The rules (see rules) give\n"
+     "the payee, category and VAT rate; a line no rule covers is proposed as Undefined.\n"
+     "--account NAME: the account; without it, the one the statement's sort code and number\n"
+     "are tied to (by an earlier import, or the account's comment).\n"
+     "--layout NAME reads a CSV file by that layout (see layouts) instead of the one its\n"
+     "header names. --date-order reads the dates day, month or year first.\n"
+     "A file of several statements lists them, numbered from 1; --statement N (or an\n"
+     "account number or name) chooses the one to import.\n",
+     RunImportStatement},
+    {"layouts",
+     0,
+     false,
+     {"--date", "--date-order", "--amount", "--debit", "--credit", "--description", "--reference",
+      "--skip", "--separator"},
+     {"--decimal-comma", "--negate", "--no-header"},
+     "  layouts [add NAME OPTIONS | remove NAME]\n"
+     "                                the layouts that bank statements in CSV are read by\n",
+     "Usage: plainledger-cli [--home DIR] layouts\n"
+     "       plainledger-cli [--home DIR] layouts add NAME --date COL --date-order dmy|mdy|ymd\n"
+     "                       (--amount COL | --debit COL --credit COL)\n"
+     "                       --description COL[,COL...] [--reference COL] [--skip LINES]\n"
+     "                       [--separator , | ; | tab | \"|\"] [--decimal-comma] [--negate]\n"
+     "                       [--no-header]\n"
+     "       plainledger-cli [--home DIR] layouts remove NAME\n"
+     "Without add or remove, lists the layouts, the books' own then the built-in ones: name\n"
+     "and kind (own or built-in), tab-separated.\n"
+     "add defines a layout of the books' own (replacing one of its name) and saves; give it\n"
+     "to import-statement with --layout NAME. Columns are counted from 1: --date the date\n"
+     "column, in the --date-order; --amount one signed amount (money in positive; --negate\n"
+     "when the bank writes money out as positive), or --debit (money out) and --credit\n"
+     "(money in); --description the columns joined into the description (8 at most);\n"
+     "--reference the bank's own id of the line. --skip LINES: the lines above the header.\n"
+     "--no-header: the file has no header line. --separator: the field separator, comma\n"
+     "when not given. --decimal-comma reads amounts written 1.234,56.\n"
+     "remove takes a layout of the books' own away and saves.\n",
+     RunLayouts},
+    {"rules",
+     0,
+     false,
+     {"--payee", "--category", "--vat-rate", "--account"},
+     {},
+     "  rules [add TEXT [--payee P] [--category C] [--vat-rate R] [--account A] | remove N]\n"
+     "                                what a statement line's description names\n",
+     "Usage: plainledger-cli [--home DIR] rules\n"
+     "       plainledger-cli [--home DIR] rules add TEXT [--payee NAME] [--category NAME]\n"
+     "                       [--vat-rate RATE] [--account NAME]\n"
+     "       plainledger-cli [--home DIR] rules remove N\n"
+     "Without add or remove, lists the rules in the order they are kept, numbered from 1:\n"
+     "number, text, payee, category, VAT rate, account and learnt or user, tab-separated.\n"
+     "A bank line whose description holds a rule's text (case ignored) gets its payee,\n"
+     "category and VAT rate; the user's rules are tried before the learnt ones.\n"
+     "add adds a rule of the user's after the others of the user's and saves; --account\n"
+     "keeps it to the lines of that account. The category, VAT rate and account must be in\n"
+     "the books; a payee they lack is made with the first line the rule names.\n"
+     "remove N takes away the rule of that number in the list and saves.\n",
+     RunRules},
     {"export-qif",
      1,
      true,

@@ -211,6 +211,15 @@ TEST_F(CliTest, UsageAndFailuresHaveTheirExitStatus) {
         {"archive x.zubdb", 2, "--cutoff"},
         {"import-qif", 2, "import-qif takes 1 argument"},
         {"import-qif /no/such/file.qif", 1, "/no/such/file.qif"},
+        {"import-statement", 2, "import-statement takes 1 argument"},
+        {"import-statement s.csv --date-order auto", 2,
+         "unknown date order auto (dmy, mdy or ymd)"},
+        {"import-statement s.csv --layout=", 2, "--layout needs a name"},
+        {"import-statement s.csv --account Nowhere", 1, "no account called Nowhere"},
+        {"layouts add", 2, "layouts add needs the layout's NAME"},
+        {"layouts add X --date 1", 2, "a layout needs --date-order"},
+        {"layouts remove X --date 1", 2, "layouts remove takes no options"},
+        {"layouts show", 2, "layouts: add or remove, not show"},
     };
     for (const Case& c : cases) {
         Result r = Run(c.args);
@@ -593,6 +602,225 @@ TEST_F(CliTest, VatSchemeSetShowAndTheFlatRateReturn) {
     nums = Run("vat-numbers --from 2024-01-01 --to 2024-03-31");
     EXPECT_EQ(nums.out.substr(0, 9), "1\t1060.00");
     EXPECT_EQ(nums.err, "");
+}
+
+std::string Statement(const char* name) {
+    return "'" + std::string(PL_TEST_DATA_DIR) + "/statements/" + name + "'";
+}
+
+// The account takes VAT: each new line gets the default rate, as the entry row gives it.
+const char* const kLloydsProposal =
+    "new\t01/09/2026\t-1250.00\tHMRC NDDS\tUndefined\tUndefined\t20%\t208.33\n"
+    "new\t28/09/2026\t-180.00\tCURTIS AND CO\tUndefined\tUndefined\t20%\t30.00\n"
+    "new\t29/09/2026\t-2.50\tCOSTA COFFEE 4411 CD 6747\tUndefined\tUndefined\t20%\t0.42\n"
+    "new\t29/09/2026\t-2.50\tCOSTA COFFEE 4411 CD 6747\tUndefined\tUndefined\t20%\t0.42\n"
+    "new\t30/09/2026\t97.31\tSTRIPE PAYMENTS UK STRIPE XPOFZ1Q9C907 185008 10 30SEP26 "
+    "08:08\tUndefined\tUndefined\t20%\t16.22\n";
+
+// A dry run shows what the import would do and leaves the books byte for byte as they were.
+TEST_F(CliTest, StatementDryRunPrintsTheProposalAndWritesNothing) {
+    ASSERT_EQ(Run("init").status, 0);
+    // The first start after init adds each account's transfer category; the books are taken
+    // as they stand after it.
+    ASSERT_EQ(Run("list accounts").status, 0);
+    const std::string db = home_ + "/books/Database/WODA.zubdb";
+    const std::string before = ReadWholeFile(db);
+    Result r = Run("import-statement " + Statement("lloyds.csv") + " --account Bank --dry-run");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kLloydsProposal);
+    EXPECT_EQ(r.err, "Dry run for Bank: 5 new lines. Nothing was stored.\n");
+    EXPECT_TRUE(ReadWholeFile(db) == before);
+    EXPECT_EQ(Run("list transactions").out, "");
+}
+
+// Applied, the lines are stored and saved; the same file again adds nothing, and the account it
+// went into is proposed for it from then on.
+TEST_F(CliTest, StatementImportAddsItsLinesOnce) {
+    ASSERT_EQ(Run("init").status, 0);
+    Result first = Run("import-statement " + Statement("lloyds.csv") + " --account Bank");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, kLloydsProposal);
+    EXPECT_EQ(first.err, "Imported 5 new lines into Bank.\n");
+    const std::string stored = Run("list transactions").out;
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 5) << stored;
+    EXPECT_NE(stored.find("2026-09-29\tBank\tUndefined\tUndefined\tCOSTA COFFEE 4411 CD "
+                          "6747\tDebit\t2.50\t0.42\t20%\t\n"),
+              std::string::npos)
+        << stored;
+
+    Result again = Run("import-statement " + Statement("lloyds.csv"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "Imported 0 new lines into Bank; 5 duplicates.\n");
+    EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 5);
+    EXPECT_EQ(again.out.rfind("duplicate\t01/09/2026\t-1250.00\tHMRC NDDS\t", 0), 0u) << again.out;
+    EXPECT_EQ(Run("list transactions").out, stored);
+}
+
+TEST_F(CliTest, AFileOfSeveralStatementsNamesThemAndOneIsChosen) {
+    ASSERT_EQ(Run("init").status, 0);
+    const std::string file = Statement("lloyds_business_three_accounts.ofx");
+    const std::string listed = "1\t30-91-74\t11112222\t\t1 line\n"
+                               "2\t30-91-74\t33334444\t\t2 lines\n"
+                               "3\t\t552188******9012\t\t1 line\n";
+    Result none = Run("import-statement " + file + " --account Bank");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err.rfind(listed + "plainledger-cli: lloyds_business_three_accounts.ofx holds "
+                                      "3 statements: choose one with --statement N\n",
+                             0),
+              0u)
+        << none.err;
+    Result wrong = Run("import-statement " + file + " --account Bank --statement 4");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("--statement 4 names none of the 3 statements"), std::string::npos)
+        << wrong.err;
+    EXPECT_EQ(Run("list transactions").out, "");
+
+    Result second = Run("import-statement " + file + " --account Bank --statement 2");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "new\t10/02/2026\t300.00\tTRANSFER FROM CURRENT\tUndefined\tUndefined\t"
+                          "20%\t50.00\n"
+                          "new\t28/02/2026\t4.11\tINTEREST (GROSS)\tUndefined\tUndefined\t20%\t0."
+                          "69\n");
+    EXPECT_EQ(second.err, "Imported 2 new lines into Bank.\n");
+    // By its account number as well.
+    Result byNumber = Run("import-statement " + file + " --statement 33334444 --dry-run");
+    ASSERT_EQ(byNumber.status, 0) << byNumber.err;
+    EXPECT_EQ(byNumber.err, "Dry run for Bank: 0 new lines; 2 duplicates. Nothing was stored.\n");
+}
+
+// A CSV file of a bank no built-in layout knows is read once its layout is defined.
+TEST_F(CliTest, ALayoutDefinedReadsAnUnknownBanksFile) {
+    ASSERT_EQ(Run("init").status, 0);
+    std::ofstream(home_ + "/union.csv") << "Ref;When;What;Money\n"
+                                           "A1;03/09/2026;Corner Shop;-4,20\n"
+                                           "A2;31/02/2026;No such day;1,00\n"
+                                           "A3;04/09/2026;Refund;1.234,50\n";
+    Result unknown = Run("import-statement union.csv --account Bank");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("union.csv"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("plainledger-cli layouts add"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("--layout"), std::string::npos) << unknown.err;
+
+    // Mistakes are refused before anything is kept.
+    const std::string good = " --date 2 --date-order dmy --amount 4 --description 3";
+    for (const std::string& bad : std::vector<std::string>{
+             "layouts add Union --date 0 --date-order dmy --amount 4 --description 3",
+             "layouts add Union --date-order dmy --amount 4 --description 3",
+             "layouts add Union" + good + " --debit 4 --credit 5",
+             "layouts add " + std::string(40, 'U') + good,
+             "layouts add Union" + good + " --separator :", "layouts Union"}) {
+        SCOPED_TRACE(bad);
+        Result r = Run(bad);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("Try 'plainledger-cli --help'"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Run("layouts").out.find("Union"), std::string::npos);
+
+    Result add =
+        Run("layouts add 'Credit Union'" + good + " --reference 1 --separator ';' --decimal-comma");
+    ASSERT_EQ(add.status, 0) << add.err;
+    const std::string layouts = Run("layouts").out;
+    EXPECT_EQ(layouts.rfind("Credit Union\town\n", 0), 0u) << layouts;
+    EXPECT_NE(layouts.find("\nLloyds, Halifax, Bank of Scotland, TSB\tbuilt-in\n"),
+              std::string::npos)
+        << layouts;
+
+    Result read = Run("import-statement union.csv --account Bank --layout 'credit union'");
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "new\t03/09/2026\t-4.20\tCorner Shop\tUndefined\tUndefined\t20%\t0.70\n"
+                        "new\t04/09/2026\t1234.50\tRefund\tUndefined\tUndefined\t20%\t205.75\n"
+                        "refused\t\t\t\t\t\t\t\tcannot read the date \"31/02/2026\"\t3\n");
+    EXPECT_EQ(read.err, "Imported 2 new lines into Bank; 1 refused.\n");
+
+    ASSERT_EQ(Run("layouts remove 'CREDIT UNION'").status, 0);
+    EXPECT_EQ(Run("layouts").out.find("Credit Union"), std::string::npos);
+    EXPECT_EQ(Run("layouts remove 'Credit Union'").status, 1);
+    EXPECT_EQ(Run("import-statement union.csv --account Bank --layout 'Credit Union'").status, 1);
+}
+
+// A rule the user adds names the payee, category and rate of the lines it covers.
+TEST_F(CliTest, RulesAddedGiveTheImportItsNames) {
+    ASSERT_EQ(Run("init").status, 0);
+    Result add = Run("rules add costa --payee 'Costa Coffee' --category 'Bank Charges' "
+                     "--vat-rate 5% --account Bank");
+    ASSERT_EQ(add.status, 0) << add.err;
+    ASSERT_EQ(Run("rules add HMRC --payee HMRC").status, 0);
+    EXPECT_EQ(Run("rules").out, "1\tcosta\tCosta Coffee\tBank Charges\t5%\tBank\tuser\n"
+                                "2\tHMRC\tHMRC\t\t\t\tuser\n");
+    for (const char* bad : {"rules add x --category Nowhere", "rules add x --vat-rate 17%",
+                            "rules add x --account Nowhere", "rules remove 3"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Run(bad).status, 1);
+    }
+    for (const char* bad : {"rules remove x", "rules remove 0", "rules add ' '", "rules drop 1",
+                            "rules --payee P", "rules add costa coffee"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Run(bad).status, 2);
+    }
+    EXPECT_NE(Run("rules add costa coffee --payee Costa").err.find("quote a text with blanks"),
+              std::string::npos);
+
+    Result r = Run("import-statement " + Statement("lloyds.csv") + " --account Bank");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("new\t29/09/2026\t-2.50\tCOSTA COFFEE 4411 CD 6747\tCosta Coffee\tBank "
+                         "Charges\t5%\t0.12\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("new\t01/09/2026\t-1250.00\tHMRC NDDS\tHMRC\t"), std::string::npos)
+        << r.out;
+    EXPECT_NE(Run("list payees").out.find("Costa Coffee\t"), std::string::npos);
+    // The import learnt which account the statement is of, after the user's rules.
+    const std::string rules = Run("rules").out;
+    EXPECT_NE(rules.find("3\t30-91-74 02344812\t\t\t\tBank\tlearnt\n"), std::string::npos) << rules;
+
+    ASSERT_EQ(Run("rules remove 1").status, 0);
+    EXPECT_EQ(Run("rules").out.rfind("1\tHMRC\tHMRC\t", 0), 0u);
+}
+
+// A file that is no statement gets the reader's sentence, fails and leaves the books alone.
+TEST_F(CliTest, WhatIsNoStatementGetsASentence) {
+    ASSERT_EQ(Run("init").status, 0);
+    // Past the first start after init, as in StatementDryRunPrintsTheProposalAndWritesNothing.
+    ASSERT_EQ(Run("list accounts").status, 0);
+    const std::string db = home_ + "/books/Database/WODA.zubdb";
+    const std::string before = ReadWholeFile(db);
+    std::ofstream(home_ + "/empty.csv").close();
+    std::ofstream(home_ + "/words.txt") << "Dear Sir,\nThank you for your letter.\n";
+    std::ofstream(home_ + "/binary.csv", std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    struct Case {
+        std::string file;
+        std::string said;
+    };
+    std::vector<Case> cases = {
+        {"missing.csv", "missing.csv cannot be read: No such file or directory."},
+        {"empty.csv", "empty.csv is empty."},
+        {"binary.csv", "binary.csv holds"},
+        {"words.txt", "No bank's layout fits words.txt"},
+    };
+    int n = 0;
+    for (const special_files::NotAFile& c : special_files::NotFiles()) {
+        const std::string name = "input" + std::to_string(++n);
+        c.make(home_ + "/" + name);
+        cases.push_back({name, name + " " + c.said + "."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Result r = Run("import-statement '" + c.file + "' --account Bank", "timeout 20 ");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("plainledger-cli: " + c.said, 0), 0u) << r.err;
+    }
+    EXPECT_TRUE(ReadWholeFile(db) == before);
+}
+
+TEST_F(CliTest, HelpNamesTheStatementCommands) {
+    const std::string help = Run("--help").out;
+    for (const char* command : {"import-statement FILE", "layouts [add NAME", "rules [add TEXT"})
+        EXPECT_NE(help.find(command), std::string::npos) << command;
+    EXPECT_NE(Run("import-statement --help").out.find("--dry-run"), std::string::npos);
+    EXPECT_NE(Run("layouts --help").out.find("--decimal-comma"), std::string::npos);
 }
 
 } // namespace

@@ -587,9 +587,10 @@ TEST_F(FixFormat, StatementRecordsAreBackedUpAndRestored) {
         "!\t17\tGrossAmount\n"
         "!\t3\tDescription\n"
         "!\t50\tBankId\n"
+        "!\t51\tArchived\n"
         "1=B|13=Bank|11=19787|49=19787|16=0|17=2.50|3=COSTA COFFEE 1234\n"
         "1=B|13=Bank|11=19787|49=19789|16=1|17=9999999999.99|3=ACME LTD INVOICE 17|50=" +
-        statement_records::Lines(nullptr, kMar5)[1].bankId + "\n");
+        statement_records::Lines(nullptr, kMar5)[1].bankId + "|51=Y\n");
     EXPECT_EQ(text, WithSeparators(kFixtureBackup) + expectedTail);
 
     // Restored in place of what the books held: the lines find the restored account.

@@ -98,6 +98,19 @@ TEST_F(StatementImport, AStatementIsOneUndoStepAndComesInOnce) {
               "Imported 0 new lines into Current; 5 duplicates.");
 }
 
+TEST_F(StatementImport, LinesGoneToAnArchiveAreNotBroughtBack) {
+    ASSERT_EQ(Import(Fixture("lloyds.csv")).added, 5);
+    ASSERT_EQ(SaveToDataBase(*books), 0);
+    ASSERT_EQ(ArchiveOldData(*books, folder + "/old.zubdb", Day(2026, 9, 15)), 0);
+    ASSERT_EQ(CountOf(Current()), 5); // four lines and the opening balance
+    const AppliedStatement again = Import(Fixture("lloyds.csv"));
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.duplicates, 5);
+    // And so after the books are saved and opened again.
+    ASSERT_TRUE(SaveAndRestart());
+    EXPECT_EQ(Import(Fixture("lloyds.csv")).added, 0);
+}
+
 TEST_F(StatementImport, ALineTypedByHandIsMarkedAndTickedNotAddedAgain) {
     RecordNode* typed =
         New(TransactionImage(Day(2026, 9, 27), Current(), Data().payees.Find("Undefined"),

@@ -177,9 +177,16 @@ TEST_F(Proposal, ADuplicateNamesTheTransactionItEquals) {
     EXPECT_FALSE(p.lines[0].identity) << "the transaction is claimed already";
     EXPECT_EQ(p.lines[0].payee, "Undefined");
 
-    // Deleted since: the line is new again.
+    // Deleted since: the line is new again; gone to an archive, it is not.
     held->image.prefix.type = REC_DELETED;
     EXPECT_EQ(StatesOf(Propose(Of({Line(June(3), -250, "COSTA COFFEE")}))), States{New});
+    data.importedLines.back().archived = true;
+    const StatementProposal archived =
+        Propose(Of({Line(June(3), -250, "COSTA COFFEE"), Line(June(3), -250, "COSTA COFFEE")}));
+    ASSERT_EQ(StatesOf(archived), (States{Dup, New}));
+    EXPECT_EQ(archived.lines[0].held, nullptr);
+    EXPECT_EQ(archived.lines[0].reason, "imported before, now in an archive");
+    EXPECT_FALSE(archived.lines[0].identity);
 }
 
 // A transaction typed with the bank's description as its comment is that line; the line leaves a

@@ -54,7 +54,8 @@ inline std::vector<SavedBankLayout> Layouts() {
 }
 
 // Two lines of the account: one imported on its own day, one found already entered two days
-// after the transaction typed for it, with a bank id too long for its field.
+// after the transaction typed for it, with a bank id too long for its field, whose transaction
+// went to an archive since.
 inline std::vector<ImportedLine> Lines(RecordNode* account, int32_t day) {
     ImportedLine coffee;
     coffee.account = account;
@@ -71,6 +72,7 @@ inline std::vector<ImportedLine> Lines(RecordNode* account, int32_t day) {
     fee.pence = 999999999999;
     fee.description = "ACME LTD INVOICE 17";
     fee.bankId = StoredBankId(std::string(100, '7') + "X");
+    fee.archived = true;
     return {coffee, fee};
 }
 

@@ -140,7 +140,8 @@ const Section kImportedLineSection{"! ImportedLines",
                                     {16, "AmountType"},
                                     {17, "GrossAmount"},
                                     {3, "Description"},
-                                    {50, "BankId"}}};
+                                    {50, "BankId"},
+                                    {51, "Archived"}}};
 
 class FixWriter {
 public:
@@ -394,6 +395,7 @@ void WriteImportedLines(FixWriter& w, const std::vector<ImportedLine>& lines) {
         m.SetAmount(FIX_GROSS_AMOUNT, static_cast<double>(line.pence) / 100);
         m.Set(FIX_TEXT, BlankControlCharacters(line.description));
         m.Set(FIX_BANK_ID, BlankControlCharacters(line.bankId));
+        if (line.archived) m.SetFlag(FIX_ARCHIVED, true);
         w.End();
     }
 }
@@ -677,6 +679,7 @@ bool ReadImportedLine(const FixMessage& m, DataSet& data) {
     r.Pence = std::llround(v.Amount(FIX_GROSS_AMOUNT) * 100);
     GetText(m, FIX_TEXT, r.Description);
     GetText(m, FIX_BANK_ID, r.BankId);
+    r.Archived = m.GetFlag(FIX_ARCHIVED) ? 1 : 0;
     RecordImage image{};
     std::memcpy(image.bytes, &r, sizeof r);
     return v.Fit() && ReadImportedLineRecord(data.importedLines, data.accounts, image);

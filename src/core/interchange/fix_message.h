@@ -63,6 +63,7 @@ enum FixTag : int {
     FIX_DECIMAL_COMMA = 48,
     FIX_LINE_DATE = 49,
     FIX_BANK_ID = 50,
+    FIX_ARCHIVED = 51,
 };
 
 // The name a tag is known by ("MsgType", "Symbol" ...); "Unknown" for tags outside the table.

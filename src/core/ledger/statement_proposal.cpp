@@ -257,6 +257,10 @@ void Name(const DataSet& data, const RecordNode* account, const std::vector<Impo
 
 // What the held transaction has, for a line that adds nothing.
 void NameFromHeld(ProposedLine& p) {
+    if (!p.held) {
+        p.reason = "imported before, now in an archive";
+        return;
+    }
     const TransactionRecord& t = p.held->image.transaction;
     p.payee = NameOf(t.payee);
     p.category = NameOf(t.category);
@@ -378,6 +382,14 @@ StatementProposal ProposeStatement(const DataSet& data, RecordNode* account,
                 held[static_cast<std::size_t>(h)].claimedBy = static_cast<int>(c);
                 placed[c] = true;
             }
+        }
+        // A record of a line whose transaction went to an archive stands for it still.
+        for (std::size_t c = 0; c < claims.size(); ++c) {
+            const ImportedLine& l = *claims[c].line;
+            if (placed[c] || !l.archived) continue;
+            Held gone{nullptr, Key{l.txDate, l.side, l.pence}, claims[c].description};
+            gone.claimedBy = static_cast<int>(c);
+            held.push_back(std::move(gone));
         }
     }
 

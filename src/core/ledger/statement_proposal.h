@@ -45,8 +45,9 @@ constexpr int kMatchDays = 5;
 
 struct ProposedLine {
     LineState state = LineState::New;
-    std::string reason; // why the line is refused
-    // A duplicate: the transaction it equals; already entered: the one typed by hand.
+    std::string reason; // why the line is refused, or an archived line's duplicate is
+    // A duplicate: the transaction it equals (null when that went to an archive); already
+    // entered: the one typed by hand.
     RecordNode* held = nullptr;
     // What a new (or left out) line would be given, or what the held transaction has: the names
     // as the entry row shows them ("" is the unnamed VAT rate).

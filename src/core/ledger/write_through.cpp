@@ -67,6 +67,9 @@ int32_t ArchiveOldData(Books& books, const std::string& path, int32_t cutoffDay)
         }
         edit.Delete(node);
     }
+    // The lines those transactions came from stay known, so that no statement brings them back.
+    for (ImportedLine& line : data.importedLines)
+        if (line.txDate <= cutoffDay) line.archived = true;
 
     RecordNode* payee = data.payees.Find("Opening Balance");
     RecordNode* category = data.categories.Find("Undefined");

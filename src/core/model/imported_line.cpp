@@ -37,7 +37,7 @@ bool DayFits(int32_t day) {
 bool operator==(const ImportedLine& a, const ImportedLine& b) {
     return a.account == b.account && a.txDate == b.txDate && a.lineDate == b.lineDate &&
            a.side == b.side && a.pence == b.pence && a.description == b.description &&
-           a.bankId == b.bankId;
+           a.bankId == b.bankId && a.archived == b.archived;
 }
 
 std::string StatementComment(std::string_view description) {
@@ -61,6 +61,7 @@ RecordImage ImportedLineImage(const ImportedLine& line) {
     r.type = REC_IMPORTED_LINE;
     if (line.account) SetField(r.Account, FieldText(line.account->image.account.Name));
     r.Side = static_cast<uint8_t>(line.side);
+    r.Archived = line.archived ? 1 : 0;
     r.TxDate = line.txDate;
     r.LineDate = line.lineDate;
     r.Pence = line.pence;
@@ -91,6 +92,7 @@ bool ReadImportedLineRecord(std::vector<ImportedLine>& lines, const RecordList& 
     line.pence = r.Pence;
     line.description = std::string(FieldText(r.Description));
     line.bankId = std::string(FieldText(r.BankId));
+    line.archived = r.Archived != 0;
     lines.push_back(std::move(line));
     return true;
 }

@@ -23,6 +23,9 @@ struct ImportedLine {
     int64_t pence = 0;       // the gross amount, never negative
     std::string description; // as StatementComment gives it
     std::string bankId;      // as StoredBankId gives it; empty when the bank gives none
+    // Its transaction went to an archive: the line was imported, though the books hold it no
+    // more, so the same line in a later statement is not added again.
+    bool archived = false;
 
     static constexpr std::size_t kDescriptionWidth = sizeof TransactionRecord::Comment;
     static constexpr std::size_t kBankIdWidth = 80;
@@ -42,7 +45,7 @@ struct ImportedLineRecord {
     int32_t type;
     char Account[kNameWidth];
     uint8_t Side;
-    uint8_t reserved31;
+    uint8_t Archived;
     int32_t TxDate;
     int32_t LineDate;
     int64_t Pence;
