@@ -20,6 +20,7 @@
 #include <wx/filepicker.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <filesystem>
@@ -355,10 +356,19 @@ void StatementImportForm::OfferReconciliation(RecordNode* into,
         return;
     WindowContext& context = Context();
     context.AfterForm([&context, into, balance, day, applied] {
+        // As Banking -> Reconcile Bank statement starts it, with its checks (another account's
+        // reconciliation abandoned only when the user confirms).
         context.SelectAccount(into);
-        myModelessDialog* dialog = context.OpenForm(Forms::FormOfKind(Forms::KIND_RECONCILE));
-        ReconcileForm* form = dialog ? dialog->FormAs<ReconcileForm>() : nullptr;
-        if (!form) return;
+        wxCommandEvent command(wxEVT_MENU, ID_RECONCILE);
+        command.SetEventObject(context.MainWindow());
+        context.MainWindow()->ProcessWindowEvent(command);
+        ReconcileForm* form = nullptr;
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<myModelessDialog*>(window);
+            if (dialog && dialog->IsShown() && dialog->FormAs<ReconcileForm>())
+                form = dialog->FormAs<ReconcileForm>();
+        }
+        if (!form || form->account != into) return;
         form->ending->SetValue(ToWx(balance));
         form->statementDate->SetDay(day);
         form->ticked = applied;
