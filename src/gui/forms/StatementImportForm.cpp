@@ -337,20 +337,23 @@ bool StatementImportForm::Apply() {
         return false;
     }
     Context().ShowAccountAgain(into);
-    Context().ShowStatus(Ledger::AppliedStatementMessage(applied, AccountName(into)));
+    const std::string message = Ledger::AppliedStatementMessage(applied, AccountName(into));
+    Context().ShowStatus(message);
     const Statement& s = preview_.TheStatement();
     // A statement that brought nothing in has nothing to tick.
     if (s.closingBalancePence && into->image.account.CanReconcile && !applied.transactions.empty())
-        OfferReconciliation(into, applied.transactions);
+        OfferReconciliation(into, applied.transactions, message);
     return true;
 }
 
 void StatementImportForm::OfferReconciliation(RecordNode* into,
-                                              const std::vector<RecordNode*>& applied) {
+                                              const std::vector<RecordNode*>& applied,
+                                              const std::string& message) {
     const Statement& s = preview_.TheStatement();
     const std::string balance = Ledger::BalanceText(*s.closingBalancePence);
     const kem_day_t day = Ledger::StatementEndDay(s);
-    if (!Context().Port().Confirm("Reconcile", "Reconcile " + AccountName(into) +
+    // The question says what was imported too: the set-up that follows takes the status line.
+    if (!Context().Port().Confirm("Reconcile", message + "\n\nReconcile " + AccountName(into) +
                                                    " with this statement now?\nEnding balance " +
                                                    balance + " on " + Forms::FormDateText(day)))
         return;

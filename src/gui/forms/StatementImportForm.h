@@ -65,7 +65,8 @@ private:
     void OnLeaveOut();
     void OnKeepRule();
     bool Apply();
-    void OfferReconciliation(RecordNode* account, const std::vector<RecordNode*>& applied);
+    void OfferReconciliation(RecordNode* account, const std::vector<RecordNode*>& applied,
+                             const std::string& message);
 
     StatementFile file_;
     std::string readPath_; // the file the preview is of; empty before a file is read

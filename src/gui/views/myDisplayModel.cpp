@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <unordered_set>
 
 myDisplayModel::myDisplayModel(const DataSet& data, int kind)
     : wxDataViewVirtualListModel(0), data_(data), kind_(kind) {}
@@ -76,6 +77,19 @@ void myDisplayModel::SetTicked(unsigned row, bool on) {
     if (ticks_.empty()) ticks_.assign(nodes_.size(), 0);
     ticks_[IdentityOfRow(row)] = on ? 1 : 0;
     RowValueChanged(row, 0);
+}
+
+unsigned myDisplayModel::TickRecords(const std::vector<RecordNode*>& records) {
+    if (records.empty() || RowCount() == 0) return 0;
+    const std::unordered_set<const RecordNode*> wanted(records.begin(), records.end());
+    if (ticks_.empty()) ticks_.assign(nodes_.size(), 0);
+    unsigned ticked = 0;
+    for (unsigned row = 0; row < RowCount(); ++row) {
+        if (!wanted.count(NodeAtRow(row))) continue;
+        ticks_[IdentityOfRow(row)] = 1;
+        ++ticked;
+    }
+    return ticked;
 }
 
 void myDisplayModel::Rearrange(unsigned column, bool ascending) {

@@ -38,6 +38,9 @@ public:
     // The tick of a reconciliation row (kinds 8 and 9), off when the row is added.
     bool Ticked(unsigned row) const;
     void SetTicked(unsigned row, bool on);
+    // Ticks the rows whose records are among those given, without telling the control row by
+    // row (a statement may tick thousands): the display redraws once. How many were ticked.
+    unsigned TickRecords(const std::vector<RecordNode*>& records);
 
     // Rearranges the shown rows by the column's texts, as Compare orders them, without telling
     // the control: the rows keep their number, so the display need only redraw them.

@@ -10,8 +10,6 @@
 
 #include <wx/button.h>
 
-#include <unordered_set>
-
 namespace {
 
 void Trace(const char* text) {
@@ -64,12 +62,8 @@ void myReconPanel::UpdateSummary() {
 
 void myReconPanel::Tick(const std::vector<RecordNode*>& transactions) {
     if (transactions.empty()) return;
-    // One walk of the rows: a statement may tick thousands.
-    const std::unordered_set<const RecordNode*> wanted(transactions.begin(), transactions.end());
     for (myDisplay* display : {payments_, deposits_})
-        for (unsigned row = 0; row < display->RowCount(); ++row)
-            if (wanted.count(display->Model()->NodeAtRow(row)))
-                display->SetTicked(static_cast<int>(row), true);
+        if (display->Model()->TickRecords(transactions) > 0) display->Refresh();
     UpdateSummary();
 }
 

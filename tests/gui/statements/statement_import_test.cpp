@@ -242,6 +242,8 @@ TEST_F(StatementWindow, ApplyOffersTheReconciliationFilledAndTicked) {
     ASSERT_NE(OpenAndRead(Fixture("lloyds.csv")), nullptr);
     Apply(wxID_YES);
     Idle();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Imported 5 new lines into Bank"), std::string::npos) << Boxes()[0];
     ASSERT_NE(Form(), nullptr);
     ReconcileForm* setUp = Form()->FormAs<ReconcileForm>();
     ASSERT_NE(setUp, nullptr);
