@@ -157,8 +157,16 @@ StatementImportForm::StatementImportForm(myModelessDialog& dialog) : myForm(dial
     ShowSelectedLine();
 }
 
+// The layout form goes with the import; it must not tell this form of its end afterwards.
 StatementImportForm::~StatementImportForm() {
-    if (layoutForm_) layoutForm_->Destroy();
+    if (!layoutForm_) return;
+    layoutForm_->Unbind(wxEVT_DESTROY, &StatementImportForm::OnLayoutFormGone, this);
+    layoutForm_->Destroy();
+}
+
+void StatementImportForm::OnLayoutFormGone(wxWindowDestroyEvent& event) {
+    if (event.GetWindow() == layoutForm_) layoutForm_ = nullptr;
+    event.Skip();
 }
 
 bool StatementImportForm::ReadFile() {
@@ -178,16 +186,13 @@ bool StatementImportForm::ReadFile() {
     if (result.unrecognised) {
         // The user names the columns; the file is read again under the layout kept.
         Context().ShowStatus(result.file.error);
-        if (layoutForm_) layoutForm_->Destroy();
+        if (layoutForm_) layoutForm_->Destroy(); // its end clears layoutForm_
         layoutForm_ = new StatementLayoutDialog(&Dialog(), Context(), absolute,
                                                 [this](const std::string& name) {
                                                     layoutForm_ = nullptr;
                                                     LayoutKept(name);
                                                 });
-        layoutForm_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-            if (event.GetWindow() == layoutForm_) layoutForm_ = nullptr;
-            event.Skip();
-        });
+        layoutForm_->Bind(wxEVT_DESTROY, &StatementImportForm::OnLayoutFormGone, this);
         return false;
     }
     if (!result.file.error.empty() || result.file.statements.empty()) {

@@ -24,6 +24,7 @@ class wxFilePickerCtrl;
 class wxGrid;
 class wxGridEvent;
 class wxStaticText;
+class wxWindowDestroyEvent;
 
 void DoStatementImportForm(myModelessDialog& dialog);
 
@@ -63,6 +64,7 @@ private:
     RecordNode* ChosenAccount() const;
     void OnChoiceChanged(wxGridEvent& event);
     void OnLeaveOut();
+    void OnLayoutFormGone(wxWindowDestroyEvent& event);
     void OnKeepRule();
     bool Apply();
     void OfferReconciliation(RecordNode* account, const std::vector<RecordNode*>& applied,

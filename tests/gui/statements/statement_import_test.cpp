@@ -309,6 +309,33 @@ TEST_F(StatementWindow, AFileNoLayoutKnowsIsDefinedKeptAndRead) {
     Press(wxID_CANCEL);
 }
 
+// Cancel on the layout form leaves the import open; the import closed takes the layout form
+// with it.
+TEST_F(StatementWindow, TheLayoutFormGoesWithTheImport) {
+    StartWithBooks();
+    TempFolder folder;
+    const std::string path = folder / "other.csv";
+    WriteWholeFile(path, "When,What,How much\n03/09/2026,SHOP,-4.50\n");
+    StatementImportForm* form = OpenAndRead(path);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->LayoutForm(), nullptr);
+    ASSERT_TRUE(ui::PressButton(*form->LayoutForm(), wxID_CANCEL));
+    Idle();
+    EXPECT_EQ(form->LayoutForm(), nullptr);
+    EXPECT_TRUE(Data().bankLayouts.empty());
+    ASSERT_EQ(Form(), &form->Dialog());
+    ASSERT_TRUE(ui::ClickOn(*form->read)); // the layout form again
+    Idle();
+    ASSERT_NE(form->LayoutForm(), nullptr);
+    const wxWindowID layoutId = form->LayoutForm()->GetId();
+    Form()->Close(); // the close box
+    Idle();
+    Idle();
+    EXPECT_EQ(Form(), nullptr);
+    EXPECT_EQ(wxWindow::FindWindowById(layoutId), nullptr);
+    EXPECT_TRUE(Data().bankLayouts.empty());
+}
+
 // A line the reader cannot take is shown refused with its line number, and counted.
 TEST_F(StatementWindow, ALineTheReaderRefusesIsShownWithItsLineNumber) {
     StartWithBooks();
