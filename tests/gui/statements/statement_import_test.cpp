@@ -216,6 +216,18 @@ TEST_F(StatementWindow, TheSameFileAgainAddsNothing) {
     EXPECT_EQ(BankTransactions().size(), after);
 }
 
+// The account whose comment holds the statement's sort code and number is proposed, whichever
+// account is shown.
+TEST_F(StatementWindow, TheAccountIsProposedFromTheStatementsNumber) {
+    StartWithBooks();
+    SetField(Data().accounts.Find("CIS")->image.account.Comment, "Lloyds 30-91-74 02344812");
+    StatementImportForm* form = OpenAndRead(Fixture("lloyds.csv"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->account->GetStringSelection(), "CIS");
+    EXPECT_EQ(form->statement->GetStringSelection(), "1: 30-91-74 02344812");
+    Press(wxID_CANCEL);
+}
+
 TEST_F(StatementWindow, AFileOfSeveralStatementsOffersEach) {
     StartWithBooks();
     StatementImportForm* form = OpenAndRead(Fixture("lloyds_business_three_accounts.ofx"));
