@@ -152,10 +152,10 @@ CsvPreview PreviewOf(std::vector<std::vector<std::string>> rows, char separator 
 }
 
 TEST(LayoutForm, ColumnsAreProposedFromTheHeader) {
-    const CsvPreview paidInOut = PreviewOf(
-        {{"Posted", "Value Date", "Details", "Paid Out", "Paid In", "Ref"},
-         {"01/06/2026", "01/06/2026", "SHOP", "2.50", "", "A1", "extra"}},
-        ';');
+    const CsvPreview paidInOut =
+        PreviewOf({{"Posted", "Value Date", "Details", "Paid Out", "Paid In", "Ref"},
+                   {"01/06/2026", "01/06/2026", "SHOP", "2.50", "", "A1", "extra"}},
+                  ';');
     EXPECT_EQ(Forms::LayoutColumnChoices(paidInOut),
               (std::vector<std::string>{"(none)", "1: Posted", "2: Value Date", "3: Details",
                                         "4: Paid Out", "5: Paid In", "6: Ref", "7"}));

@@ -45,7 +45,7 @@ enum Kind : int32_t {
     KIND_VAT_SUMMARY_REPORT = 37,
     KIND_VAT_DETAIL_REPORT = 38,
     KIND_TRANSACTION_REPORT = 39,
-    KIND_VAT_SCHEME = 42, // Reports -> VAT Scheme
+    KIND_VAT_SCHEME = 42,       // Reports -> VAT Scheme
     KIND_IMPORT_STATEMENT = 45, // Banking -> Import Bank Statement
     KIND_PROPERTIES = 5014,
 };

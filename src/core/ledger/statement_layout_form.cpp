@@ -120,9 +120,8 @@ LayoutFormInput ProposedLayoutInput(const CsvPreview& preview) {
     // A first line of names holds no figure, where the lines of money all do.
     input.header = preview.rows.size() > 1 &&
                    std::none_of(header.begin(), header.end(), [](const std::string& field) {
-                       return std::any_of(field.begin(), field.end(), [](char c) {
-                           return c >= '0' && c <= '9';
-                       });
+                       return std::any_of(field.begin(), field.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
                    });
     // Amounts such as "1250,00" in the lines: a decimal comma.
     for (std::size_t r = 1; r < preview.rows.size() && !input.decimalComma; ++r)

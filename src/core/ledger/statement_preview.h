@@ -83,8 +83,8 @@ private:
     StatementProposal proposal_;
     RecordNode* account_ = nullptr;
     std::vector<bool> leftOut_;
-    std::map<std::size_t, Chosen> chosen_;   // by statement line
-    std::vector<bool> keptAsRule_;           // by statement line
+    std::map<std::size_t, Chosen> chosen_; // by statement line
+    std::vector<bool> keptAsRule_;         // by statement line
 };
 
 // "12 new, 3 duplicates, 1 already entered, 2 refused, 0 left out".

@@ -60,7 +60,7 @@ enum WindowId : int {
     ID_RECON_PANEL = 1008,
     ID_RECON_PAYMENTS = 1009,
     ID_RECON_DEPOSITS = 1010,
-    ID_STATEMENT_LINES = 1020, // the statement import's preview list
+    ID_STATEMENT_LINES = 1020,   // the statement import's preview list
     ID_STATEMENT_CHOICES = 1021, // its row of payee, category and rate
 };
 

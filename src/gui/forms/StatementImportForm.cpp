@@ -216,8 +216,8 @@ bool StatementImportForm::ReadFile() {
 
 void StatementImportForm::LayoutKept(const std::string& name) {
     SetChoices(layout, Forms::LayoutChoices(TheBooks().data.bankLayouts));
-    layout->SetSelection(std::max(0, Forms::IndexIgnoringCase(
-                                         Forms::LayoutChoices(TheBooks().data.bankLayouts), name)));
+    layout->SetSelection(std::max(
+        0, Forms::IndexIgnoringCase(Forms::LayoutChoices(TheBooks().data.bankLayouts), name)));
     ReadFile();
 }
 

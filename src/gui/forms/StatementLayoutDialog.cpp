@@ -65,7 +65,8 @@ StatementLayoutDialog::StatementLayoutDialog(wxWindow* parent, WindowContext& co
                           wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_THEME);
     // As high as the rows shown, and no higher.
     const int shown = static_cast<int>(std::min(preview_.rows.size(), kPreviewRows));
-    rows->SetMinSize(wxSize(110 * GetCharWidth(), (std::max(shown, 3) + 2) * (GetCharHeight() + 7)));
+    rows->SetMinSize(
+        wxSize(110 * GetCharWidth(), (std::max(shown, 3) + 2) * (GetCharHeight() + 7)));
     main->Add(rows, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 15);
 
     auto* grid = new wxFlexGridSizer(4, 8, 12);
@@ -86,7 +87,8 @@ StatementLayoutDialog::StatementLayoutDialog(wxWindow* parent, WindowContext& co
     descriptionColumns = new wxTextCtrl(this, wxID_ANY, ToWx(proposed.descriptionColumns));
     referenceColumn = NewChoice(this, columns, proposed.referenceColumn);
     skipLines = new wxTextCtrl(this, wxID_ANY, "0");
-    separator = NewChoice(this, Forms::SeparatorChoices(), Forms::SeparatorIndex(preview_.separator));
+    separator =
+        NewChoice(this, Forms::SeparatorChoices(), Forms::SeparatorIndex(preview_.separator));
     header = new wxCheckBox(this, wxID_ANY, "");
     header->SetValue(proposed.header);
     decimalComma = new wxCheckBox(this, wxID_ANY, "");
@@ -117,8 +119,10 @@ StatementLayoutDialog::StatementLayoutDialog(wxWindow* parent, WindowContext& co
     buttons->Realize();
     main->Add(buttons, 0, wxALIGN_CENTER | wxALL, 15);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     separator->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         BankLayout split;

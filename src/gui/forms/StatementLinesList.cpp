@@ -49,5 +49,6 @@ void StatementLinesList::SelectRow(long row) {
 
 wxString StatementLinesList::OnGetItemText(long item, long column) const {
     if (item < 0) return {};
-    return wxString::FromUTF8(preview_.Cell(static_cast<std::size_t>(item), static_cast<int>(column)));
+    return wxString::FromUTF8(
+        preview_.Cell(static_cast<std::size_t>(item), static_cast<int>(column)));
 }

@@ -181,8 +181,9 @@ TEST_F(StatementWindow, ALloydsFileIsPreviewedChosenForAndAppliedAsOneUndoStep) 
     EXPECT_EQ(curtis->image.transaction.category, Data().categories.Find("Food"));
     EXPECT_EQ(Frame().CurrentAccount(), Data().accounts.Find("Bank"));
     EXPECT_EQ(Frame().CurrentViewKind(), ViewKind::Transactions);
-    const auto learnt = std::find_if(Data().importRules.begin(), Data().importRules.end(),
-                                     [](const ImportRule& r) { return r.learnt && r.payee == "A"; });
+    const auto learnt =
+        std::find_if(Data().importRules.begin(), Data().importRules.end(),
+                     [](const ImportRule& r) { return r.learnt && r.payee == "A"; });
     ASSERT_NE(learnt, Data().importRules.end());
     EXPECT_EQ(learnt->category, "Food");
 
@@ -301,7 +302,7 @@ TEST_F(StatementWindow, AFileNoLayoutKnowsIsDefinedKeptAndRead) {
     ASSERT_TRUE(ui::ChooseEntry(*layout->amountColumn, "3: How much"));
     ui::TypeInto(*layout->descriptionColumns, "2");
     EXPECT_TRUE(layout->decimalComma->GetValue()); // "-4,50"
-    EXPECT_TRUE(layout->header->GetValue()); // a first line of names
+    EXPECT_TRUE(layout->header->GetValue());       // a first line of names
     ASSERT_TRUE(ui::PressButton(*layout, wxID_OK));
     Idle();
     EXPECT_EQ(form->LayoutForm(), nullptr);
@@ -353,11 +354,10 @@ TEST_F(StatementWindow, ALineTheReaderRefusesIsShownWithItsLineNumber) {
     StartWithBooks();
     TempFolder folder;
     const std::string path = folder / "lloyds_bad_line.csv";
-    WriteWholeFile(path,
-                   "Transaction Date,Transaction Type,Sort Code,Account Number,Transaction "
-                   "Description,Debit Amount,Credit Amount,Balance\n"
-                   "29/09/2026,DEB,'30-91-74,02344812,COSTA COFFEE,2.50,,1298.73\n"
-                   "31/02/2026,DEB,'30-91-74,02344812,NO SUCH DAY,1.00,,1297.73\n");
+    WriteWholeFile(path, "Transaction Date,Transaction Type,Sort Code,Account Number,Transaction "
+                         "Description,Debit Amount,Credit Amount,Balance\n"
+                         "29/09/2026,DEB,'30-91-74,02344812,COSTA COFFEE,2.50,,1298.73\n"
+                         "31/02/2026,DEB,'30-91-74,02344812,NO SUCH DAY,1.00,,1297.73\n");
     StatementImportForm* form = OpenAndRead(path);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->lines->GetItemCount(), 2);
