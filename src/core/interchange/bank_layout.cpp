@@ -43,6 +43,24 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Lloyds, Halifax and Bank of Scotland credit cards: "Date,Date entered,Reference,
+    // Description,Amount," (each line ending in a comma), DD/MM/YYYY, newest first; purchases
+    // positive and payments negative, as on a card statement; the description padded with
+    // blanks: users' published exports and the header lines converters match on. The
+    // Reference is the bank's slip number, not confirmed to be one per line, so it is not the
+    // line's id.
+    {
+        BankLayout l;
+        l.name = "Lloyds, Halifax, Bank of Scotland credit card";
+        l.recognise = {{"Date"}, {"Date entered"}, {"Reference"}, {"Description"}, {"Amount"}};
+        l.date = Col({"Date"});
+        l.amount = Col({"Amount"});
+        l.negate = true;
+        l.description = {Col({"Description"})};
+        l.newestFirst = true;
+        all.push_back(l);
+    }
+
     // NatWest, RBS, Ulster Bank online banking ("Excel, Lotus 123, Text (CSV file)").
     // "Date, Type, Description, Value, Balance, Account Name, Account Number" with blanks after
     // the commas, a blank line around the header, each line ending in a comma, quoted texts
@@ -200,6 +218,28 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Revolut (personal), the export before 2020: "Completed Date ; Description ; Paid Out
+    // (GBP) ; Paid In (GBP) ; Exchange Out; Exchange In; Balance (GBP); Category; Notes" (the
+    // earliest with "Reference" for "Description" and no Notes), semicolons with blanks round
+    // them, dates "6 Jun 2019" or "01 March 2024", newest first, the currency in the column
+    // names: users' published exports quoted in converters' tests and notes.
+    {
+        BankLayout l;
+        l.name = "Revolut (older export)";
+        l.separator = 0;
+        l.recognise = {{"Completed Date"},
+                       {"Paid Out (GBP)", "Paid Out (EUR)", "Paid Out (USD)"},
+                       {"Paid In (GBP)", "Paid In (EUR)", "Paid In (USD)"},
+                       {"Description", "Reference"}};
+        l.date = Col({"Completed Date"});
+        l.debit = Col({"Paid Out (GBP)", "Paid Out (EUR)", "Paid Out (USD)"});
+        l.credit = Col({"Paid In (GBP)", "Paid In (EUR)", "Paid In (USD)"});
+        l.description = {Col({"Description", "Reference"})};
+        l.balance = Col({"Balance (GBP)", "Balance (EUR)", "Balance (USD)"});
+        l.newestFirst = true;
+        all.push_back(l);
+    }
+
     // Wise (the statement CSV, one per currency balance): "TransferWise ID","Date","Amount",
     // "Currency","Description","Payment Reference","Running Balance","Exchange From",...,
     // "Total fees"; DD-MM-YYYY; amounts net of fees, as the running balance moves; ids
@@ -239,6 +279,41 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Nationwide's older current account export: title lines "Account Name: ,FlexAccount
+    // 0123/456 789,,,," and "Account Balance: ,£1084.21,,,,", then "Date, Transactions,
+    // Credits, Debits, Balance" (later with Debits before Credits); dates "08 December 2006";
+    // amounts with £ in Windows-1252: users' published exports in converters' notes and tests.
+    {
+        BankLayout l;
+        l.name = "Nationwide (older export)";
+        l.recognise = {{"Date"}, {"Transactions"}, {"Credits"}, {"Debits"}, {"Balance"}};
+        l.titles = {{"Account Name", TitleValue::AccountName}};
+        l.date = Col({"Date"});
+        l.debit = Col({"Debits"});
+        l.credit = Col({"Credits"});
+        l.description = {Col({"Transactions"})};
+        l.balance = Col({"Balance"});
+        l.fileCurrency = "GBP";
+        all.push_back(l);
+    }
+
+    // Nationwide credit cards: the same title lines ("Account Name:","... Credit Card
+    // ****1234"), then "Date","Transactions","Location","Paid out","Paid in"; no balance; "03
+    // Oct 2026"; £ amounts: users' published exports and converters' notes. Paid out is money
+    // spent on the card, Paid in a payment to it.
+    {
+        BankLayout l;
+        l.name = "Nationwide credit card";
+        l.recognise = {{"Date"}, {"Transactions"}, {"Location"}, {"Paid out"}, {"Paid in"}};
+        l.titles = {{"Account Name", TitleValue::AccountName}};
+        l.date = Col({"Date"});
+        l.debit = Col({"Paid out"});
+        l.credit = Col({"Paid in"});
+        l.description = {Col({"Transactions"}), Col({"Location"})};
+        l.fileCurrency = "GBP";
+        all.push_back(l);
+    }
+
     // Metro Bank: "Date,Details,Transaction Type,In,Out,Balance" (personal) and business files
     // with "Reference" and "Money In"/" Money Out": users' converters (kozmaz87/metroconv) and
     // importers. DD/MM/YYYY. Order not confirmed.
@@ -271,6 +346,8 @@ std::vector<BankLayout> MakeLayouts() {
         l.credit = Col({"Money In"});
         l.debit = Col({"Money Out"});
         l.description = {Col({"Description"})};
+        // Descriptions with commas are not always quoted ("CENTER PARCS, F&B").
+        l.extraInto = Col({"Description"});
         l.balance = Col({"Balance"});
         l.newestFirst = true;
         all.push_back(l);
@@ -324,12 +401,14 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
-    // First Direct: "Date,Description,Amount,Balance"; DD/MM/YYYY; one signed amount: the
-    // column list of converters (bank2ynab's "UK first direct checking"). Order not confirmed.
+    // First Direct: "Date,Description,Amount" with a "Balance" in some exports; DD/MM/YYYY;
+    // one signed amount: the column lists of converters (bank2ynab's "UK first direct
+    // checking", ledger-autosync's First Direct plugin, which asks for the three only). Order
+    // not confirmed. A file with more of another bank's columns is that bank's.
     {
         BankLayout l;
         l.name = "First Direct";
-        l.recognise = {{"Date"}, {"Description"}, {"Amount"}, {"Balance"}};
+        l.recognise = {{"Date"}, {"Description"}, {"Amount"}};
         l.date = Col({"Date"});
         l.amount = Col({"Amount"});
         l.description = {Col({"Description"})};
@@ -377,6 +456,24 @@ std::vector<BankLayout> MakeLayouts() {
         l.amount = At(3);
         l.description = {At(4)};
         l.extraInto = At(4);
+        all.push_back(l);
+    }
+
+    // American Express UK's older export: no header, five fields and a closing comma:
+    // 21/01/2014,"Reference: AT140220038000010303608"," 56.76","TESCO STORES 2934 NEW
+    // MALDEN"," Process Date 22/01/2014", - charges positive, payments negative: users'
+    // published exports quoted in converters' notes and tests.
+    {
+        BankLayout l;
+        l.name = "American Express (older export)";
+        l.header = false;
+        l.fieldCount = 5;
+        l.date = At(0);
+        l.reference = At(1);
+        l.referenceLabel = "Reference:";
+        l.amount = At(2);
+        l.negate = true;
+        l.description = {At(3)};
         all.push_back(l);
     }
 

@@ -153,6 +153,13 @@ Columns ResolveColumns(const BankLayout& l, const std::vector<std::string>* keys
     return c;
 }
 
+bool StartsWithLabel(std::string_view text, std::string_view label) {
+    if (label.empty() || text.size() < label.size()) return false;
+    for (std::size_t i = 0; i < label.size(); ++i)
+        if (Lower(text[i]) != Lower(label[i])) return false;
+    return true;
+}
+
 // Whether a line without a header fits a layout recognised by its shape: the number of fields,
 // a date, an amount, and a sort code where the layout has one.
 bool FitsShape(CsvRecord r, const BankLayout& l, char separator) {
@@ -170,6 +177,9 @@ bool FitsShape(CsvRecord r, const BankLayout& l, char separator) {
         money = true;
     }
     if (!money) return false;
+    if (!l.referenceLabel.empty() &&
+        !StartsWithLabel(CleanStatementText(Field(r, l.reference.index)), l.referenceLabel))
+        return false;
     std::string sortCode, account;
     if (l.sortCode.Given()) {
         if (NormaliseSortCode(Field(r, l.sortCode.index)).empty()) return false;
@@ -548,7 +558,11 @@ void LayoutReader::Take(CsvRecord& r, bool unclosedQuote) {
         if (!row.description.empty()) row.description += ' ';
         row.description += part;
     }
-    if (c_.reference != kAbsent) row.bankId = CleanStatementText(Field(r, c_.reference));
+    if (c_.reference != kAbsent) {
+        row.bankId = CleanStatementText(Field(r, c_.reference));
+        if (StartsWithLabel(row.bankId, l_.referenceLabel))
+            row.bankId = CleanStatementText(row.bankId.substr(l_.referenceLabel.size()));
+    }
     GroupFor(sortCode, account, accountName, currency).rows.push_back(std::move(row));
 }
 
