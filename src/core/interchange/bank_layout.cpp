@@ -156,6 +156,24 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Monzo's export before 2019: "id,created,amount,currency,local_amount,local_currency,
+    // category,emoji,description,address,notes,receipt" (some files with a blank column name
+    // after local_amount), the moment as "2018-03-30 17:32:57 +0000", amounts signed and cut
+    // short ("-25", "-13.3"), ids "tx_...": users' published exports.
+    {
+        BankLayout l;
+        l.name = "Monzo (older export)";
+        l.recognise = {{"id"}, {"created"}, {"amount"}, {"currency"}, {"local_amount"}};
+        l.date = Col({"created"});
+        l.dateOrder = DateOrder::YearMonthDay;
+        l.dateUtc = true;
+        l.amount = Col({"amount"});
+        l.currency = Col({"currency"});
+        l.description = {Col({"description"}), Col({"notes"})};
+        l.reference = Col({"id"});
+        all.push_back(l);
+    }
+
     // Tide (business): "Date,Transaction ID,Transaction description,Reference,Paid in,Paid out,
     // Transaction type" as importers describe it; DD/MM/YYYY. Not confirmed by Tide or a
     // published export: recognised by the four columns that matter, so that more columns do no
