@@ -340,4 +340,25 @@ TEST(CsvStatement, PreviewSplitsTheFirstLinesForALayoutForm) {
     EXPECT_EQ(PreviewCsvBytes("", "e.csv", 3).error, "e.csv is empty.");
 }
 
+TEST(CsvStatement, WiseHistoryWithoutItsFeeAndReferenceColumnsReadsThemAsBlank) {
+    // An earlier history export: no fee, the reference not the last column.
+    const Statement s = Only(Read(
+        "ID,Status,Direction,Created on,Finished on,Source name,Source amount (after fees),"
+        "Source currency,Target name,Target amount (after fees),Target currency,Batch\n"
+        "TRANSFER-7,COMPLETED,OUT,2026-08-03 09:00:00,,Acme Ltd,40.00,GBP,Printer Co,40.00,GBP,"
+        "B1\n"
+        "TRANSFER-8,COMPLETED,IN,2026-08-04 09:00:00,2026-08-04 09:01:00,J Smith,25.00,GBP,"
+        "Acme Ltd,25.00,GBP,B2\n"
+        "TRANSFER-9,COMPLETED,SIDEWAYS,2026-08-05 09:00:00,,J Smith,1.00,GBP,Acme Ltd,1.00,GBP,\n"));
+    EXPECT_EQ(s.format, "Wise transaction history");
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[0].amountPence, -4000);
+    EXPECT_EQ(s.lines[0].description, "Printer Co");
+    EXPECT_EQ(s.lines[1].amountPence, 2500);
+    EXPECT_EQ(s.lines[1].description, "J Smith");
+    ASSERT_EQ(s.refused.size(), 1u);
+    EXPECT_EQ(s.refused[0].fileLine, 4);
+    EXPECT_EQ(s.refused[0].reason, "cannot tell money in from money out by \"SIDEWAYS\"");
+}
+
 } // namespace

@@ -805,13 +805,18 @@ StatementFile ReadSantanderText(std::string_view text) {
 // target currency; a NEUTRAL line moves money between the holder's own balances and is both.
 // Every balance's lines are a statement of their own.
 struct WiseColumns {
-    int id = -1, status = -1, direction = -1, created = -1, finished = -1, sourceFee = -1,
-        sourceName = -1, sourceAmount = -1, sourceCurrency = -1, targetName = -1,
-        targetAmount = -1, targetCurrency = -1, reference = -1;
+    int id = kAbsent, status = kAbsent, direction = kAbsent, created = kAbsent,
+        finished = kAbsent, sourceFee = kAbsent, sourceName = kAbsent, sourceAmount = kAbsent,
+        sourceCurrency = kAbsent, targetName = kAbsent, targetAmount = kAbsent,
+        targetCurrency = kAbsent, reference = kAbsent;
 };
 
 bool WiseHistoryColumns(const std::vector<std::string>& keys, WiseColumns& c) {
-    const auto at = [&](const char* name) { return FindName(keys, {name}); };
+    // A column the file lacks reads as blank (a place of -1 would be the last field).
+    const auto at = [&](const char* name) {
+        const int found = FindName(keys, {name});
+        return found < 0 ? kAbsent : found;
+    };
     c.id = at("ID");
     c.status = at("Status");
     c.direction = at("Direction");
@@ -825,9 +830,9 @@ bool WiseHistoryColumns(const std::vector<std::string>& keys, WiseColumns& c) {
     c.targetAmount = at("Target amount (after fees)");
     c.targetCurrency = at("Target currency");
     c.reference = at("Reference");
-    return c.id >= 0 && c.status >= 0 && c.direction >= 0 && (c.created >= 0 || c.finished >= 0) &&
-           c.sourceAmount >= 0 && c.sourceCurrency >= 0 && c.targetAmount >= 0 &&
-           c.targetCurrency >= 0;
+    return c.id != kAbsent && c.status != kAbsent && c.direction != kAbsent &&
+           (c.created != kAbsent || c.finished != kAbsent) && c.sourceAmount != kAbsent &&
+           c.sourceCurrency != kAbsent && c.targetAmount != kAbsent && c.targetCurrency != kAbsent;
 }
 
 bool IsWiseHistory(std::string_view text) {
