@@ -458,6 +458,28 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Lloyds Commercial Banking Online (business), the Balance and Transaction CSV export:
+    // eight fields, Post Date (DD/MM/YYYY), Account Number ("300000-12345678 GBP"), Account
+    // Name, Type, Amount (debits with "-"), Customer Reference, Transaction Detail, Balance:
+    // the bank's own guide (resources.lloydsbank.com, "CSV Export on Commercial Banking
+    // Online"). Whether it has a header line is not said: one line above that does not fit is
+    // passed over. The reference is the customer's, not the line's id.
+    {
+        BankLayout l;
+        l.name = "Lloyds Commercial Banking";
+        l.header = false;
+        l.fieldCount = 8;
+        l.shapeTitleLines = 1;
+        l.date = At(0);
+        l.accountNumber = At(1);
+        l.accountName = At(2);
+        l.amount = At(4);
+        l.description = {At(6), At(5)};
+        l.extraInto = At(6);
+        l.balance = At(7);
+        all.push_back(l);
+    }
+
     // HSBCnet: sort code and account number in one field ("123456-01234567"), transaction
     // date, currency, amount, description, type: the COINS guide (Format T, HSBCnet). Whether
     // the export has a header line is not confirmed: one line above that does not fit is

@@ -437,18 +437,27 @@ void LayoutReader::Take(CsvRecord& r, bool unclosedQuote) {
         std::string normal = NormaliseSortCode(v);
         sortCode = !normal.empty() ? normal : CleanStatementText(v);
     }
+    bool splitAccountField = false;
     if (c_.accountNumber != kAbsent) {
         const std::string_view v = Field(r, c_.accountNumber);
         std::string splitSort, splitAccount;
         if (SplitSortCodeAccount(v, splitSort, splitAccount)) {
             if (sortCode.empty()) sortCode = splitSort;
             account = splitAccount;
+            splitAccountField = true;
         } else {
             account = CleanStatementText(v);
         }
     }
     if (c_.accountName != kAbsent) accountName = CleanStatementText(Field(r, c_.accountName));
     std::string currency = fileCurrency_;
+    if (c_.currency == kAbsent && splitAccountField) {
+        // "300000-12345678 GBP": the account's currency after its number.
+        const std::string v = CleanStatementText(Field(r, c_.accountNumber));
+        const auto upper = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+        if (v.size() > 4 && v[v.size() - 4] == ' ' && std::all_of(v.end() - 3, v.end(), upper))
+            currency = v.substr(v.size() - 3);
+    }
     if (c_.currency != kAbsent) {
         std::string v = CleanStatementText(Field(r, c_.currency));
         for (char& ch : v)
