@@ -311,6 +311,14 @@ TEST(CsvStatement, RecognisesLayoutsFromTheHeaderOrTheShape) {
          "Money In,Balance,Balance currency\n",
          "Monzo"},
         {"01/08/2026,VIS SHOP,-1.00\n02/08/2026,CR PAY,\"1,000.00\"\n", "HSBC"},
+        // Revolut parted by semicolons, as some language settings export it.
+        {"Type;Product;Started Date;Completed Date;Description;Amount;Fee;Currency;State;"
+         "Balance\n",
+         "Revolut"},
+        // Revolut Business with a total amount beside its fee is read by the total.
+        {"Date started (UTC),Date completed (UTC),ID,Type,Description,Amount,Total amount,Fee,"
+         "Balance\n",
+         "Revolut Business"},
         {"When,What\n01/08/2026,x\n", nullptr},
         {"01/08/2026,no amount,here\n", nullptr},
     };

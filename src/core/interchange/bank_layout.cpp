@@ -200,7 +200,8 @@ std::vector<BankLayout> MakeLayouts() {
     {
         BankLayout l;
         l.name = "Revolut Business";
-        l.recognise = {{"Date completed (UTC)"}, {"ID"}, {"State"}, {"Description"}};
+        // Some exports have no State column: their unfinished lines have no completion date.
+        l.recognise = {{"Date completed (UTC)"}, {"ID"}, {"Description"}, {"Total amount"}};
         l.date = Col({"Date completed (UTC)"});
         l.dateOrder = DateOrder::YearMonthDay;
         l.dateUtc = true;
@@ -215,12 +216,36 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Revolut Business exports without "Total amount" ("...,Payment currency,Amount,Fee,
+    // Balance,Account,..."): the fee stands apart from the amount, as the balance moves, and
+    // is written with or without its minus.
+    {
+        BankLayout l;
+        l.name = "Revolut Business (amount and fee apart)";
+        l.recognise = {{"Date completed (UTC)"}, {"ID"}, {"Description"}, {"Fee"}};
+        l.date = Col({"Date completed (UTC)"});
+        l.dateOrder = DateOrder::YearMonthDay;
+        l.dateUtc = true;
+        l.amount = Col({"Amount"});
+        l.fee = Col({"Fee"});
+        l.description = {Col({"Description"}), Col({"Reference"})};
+        l.reference = Col({"ID"});
+        l.balance = Col({"Balance"});
+        l.currency = Col({"Payment currency", "Currency"});
+        l.accountName = Col({"Account"});
+        l.state = Col({"State"});
+        l.completedStates = {"COMPLETED"};
+        all.push_back(l);
+    }
+
     // Revolut (personal): "Type,Product,Started Date,Completed Date,Description,Amount,Fee,
     // Currency,State,Balance"; YYYY-MM-DD hh:mm:ss; the fee apart from the amount: users'
     // exports. Whether its times are UTC is not confirmed: they are read as UK times.
     {
         BankLayout l;
         l.name = "Revolut";
+        // Exports in some languages' settings are parted by semicolons.
+        l.separator = 0;
         l.recognise = {{"Product"}, {"Started Date"}, {"Completed Date"},
                        {"Amount"},  {"Fee"},          {"State"}};
         l.date = Col({"Completed Date"});

@@ -65,7 +65,7 @@ struct BankLayout {
     // positive, as card statements do), or separate debit (money out) and credit (money in)
     // columns, either of which may be blank or signed. `sign` is a column whose D or DR marks
     // money out and C or CR money in, for files whose amounts carry no sign; `fee` is taken off
-    // the amount.
+    // the amount, whether the file writes it with a minus or without.
     LayoutColumn amount;
     bool negate = false;
     LayoutColumn debit;

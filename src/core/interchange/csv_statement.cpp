@@ -547,7 +547,7 @@ void LayoutReader::Take(CsvRecord& r, bool unclosedQuote) {
             }
         }
     }
-    if (row.hasAmount && fee) row.amount -= *fee;
+    if (row.hasAmount && fee) row.amount -= std::llabs(*fee);
     if (row.hasAmount && l_.negate) row.amount = -row.amount;
     if (balance) {
         row.hasBalance = true;
