@@ -357,7 +357,8 @@ TEST(CsvStatement, WiseHistoryWithoutItsFeeAndReferenceColumnsReadsThemAsBlank) 
         "B1\n"
         "TRANSFER-8,COMPLETED,IN,2026-08-04 09:00:00,2026-08-04 09:01:00,J Smith,25.00,GBP,"
         "Acme Ltd,25.00,GBP,B2\n"
-        "TRANSFER-9,COMPLETED,SIDEWAYS,2026-08-05 09:00:00,,J Smith,1.00,GBP,Acme Ltd,1.00,GBP,\n"));
+        "TRANSFER-9,COMPLETED,SIDEWAYS,2026-08-05 09:00:00,,J Smith,1.00,GBP,Acme "
+        "Ltd,1.00,GBP,\n"));
     EXPECT_EQ(s.format, "Wise transaction history");
     ASSERT_EQ(s.lines.size(), 2u);
     EXPECT_EQ(s.lines[0].amountPence, -4000);

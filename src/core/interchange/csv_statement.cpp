@@ -814,10 +814,9 @@ StatementFile ReadSantanderText(std::string_view text) {
 // target currency; a NEUTRAL line moves money between the holder's own balances and is both.
 // Every balance's lines are a statement of their own.
 struct WiseColumns {
-    int id = kAbsent, status = kAbsent, direction = kAbsent, created = kAbsent,
-        finished = kAbsent, sourceFee = kAbsent, sourceName = kAbsent, sourceAmount = kAbsent,
-        sourceCurrency = kAbsent, targetName = kAbsent, targetAmount = kAbsent,
-        targetCurrency = kAbsent, reference = kAbsent;
+    int id = kAbsent, status = kAbsent, direction = kAbsent, created = kAbsent, finished = kAbsent,
+        sourceFee = kAbsent, sourceName = kAbsent, sourceAmount = kAbsent, sourceCurrency = kAbsent,
+        targetName = kAbsent, targetAmount = kAbsent, targetCurrency = kAbsent, reference = kAbsent;
 };
 
 bool WiseHistoryColumns(const std::vector<std::string>& keys, WiseColumns& c) {
@@ -895,13 +894,14 @@ StatementFile ReadWiseHistory(std::string_view text, const std::string& name) {
                 refused[slot(owner)].push_back({line, std::move(reason)});
         };
         if (reader.UnclosedQuote() != 0 && reader.UnclosedQuote() == line) {
-            refuse("a quote opened on this line is never closed, so the rest of the file is one field");
+            refuse("a quote opened on this line is never closed, so the rest of the file is one "
+                   "field");
             continue;
         }
         const std::string status = CleanStatementText(Field(r, c.status));
         if (LowerText(status) != "completed") {
-            refuse("the bank marks it " + (status.empty() ? std::string("without a state") : status) +
-                   ", not completed");
+            refuse("the bank marks it " +
+                   (status.empty() ? std::string("without a state") : status) + ", not completed");
             continue;
         }
         if (!out && !in) {
@@ -941,7 +941,8 @@ StatementFile ReadWiseHistory(std::string_view text, const std::string& name) {
         if (in && !money(c.targetAmount, "target amount", false, targetAmount)) continue;
         const std::string reference = CleanStatementText(Field(r, c.reference));
         const std::string id = CleanStatementText(Field(r, c.id));
-        const auto add = [&](const std::string& currency, int64_t amount, const std::string& party) {
+        const auto add = [&](const std::string& currency, int64_t amount,
+                             const std::string& party) {
             Row row;
             row.line = line;
             row.date = *date;
@@ -982,8 +983,8 @@ StatementFile ReadWiseHistory(std::string_view text, const std::string& name) {
             s.periodEnd = rows[i].back().date;
         }
         for (Row& row : rows[i])
-            s.lines.push_back(
-                {row.date, row.amount, std::move(row.description), std::move(row.bankId), row.line});
+            s.lines.push_back({row.date, row.amount, std::move(row.description),
+                               std::move(row.bankId), row.line});
         s.refused = std::move(refused[i]);
         std::sort(s.refused.begin(), s.refused.end(),
                   [](const RefusedStatementLine& a, const RefusedStatementLine& b) {
