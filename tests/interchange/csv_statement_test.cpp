@@ -311,6 +311,14 @@ TEST(CsvStatement, RecognisesLayoutsFromTheHeaderOrTheShape) {
          "Money In,Balance,Balance currency\n",
          "Monzo"},
         {"01/08/2026,VIS SHOP,-1.00\n02/08/2026,CR PAY,\"1,000.00\"\n", "HSBC"},
+        // Revolut parted by semicolons, as some language settings export it.
+        {"Type;Product;Started Date;Completed Date;Description;Amount;Fee;Currency;State;"
+         "Balance\n",
+         "Revolut"},
+        // Revolut Business with a total amount beside its fee is read by the total.
+        {"Date started (UTC),Date completed (UTC),ID,Type,Description,Amount,Total amount,Fee,"
+         "Balance\n",
+         "Revolut Business"},
         {"When,What\n01/08/2026,x\n", nullptr},
         {"01/08/2026,no amount,here\n", nullptr},
     };
@@ -338,6 +346,28 @@ TEST(CsvStatement, PreviewSplitsTheFirstLinesForALayoutForm) {
     EXPECT_EQ(p.rows[0], (std::vector<std::string>{"Konto", "DE12"}));
     EXPECT_EQ(p.rows[2], (std::vector<std::string>{"A1", "03.08.2026", "1,5"}));
     EXPECT_EQ(PreviewCsvBytes("", "e.csv", 3).error, "e.csv is empty.");
+}
+
+TEST(CsvStatement, WiseHistoryWithoutItsFeeAndReferenceColumnsReadsThemAsBlank) {
+    // An earlier history export: no fee, the reference not the last column.
+    const Statement s = Only(Read(
+        "ID,Status,Direction,Created on,Finished on,Source name,Source amount (after fees),"
+        "Source currency,Target name,Target amount (after fees),Target currency,Batch\n"
+        "TRANSFER-7,COMPLETED,OUT,2026-08-03 09:00:00,,Acme Ltd,40.00,GBP,Printer Co,40.00,GBP,"
+        "B1\n"
+        "TRANSFER-8,COMPLETED,IN,2026-08-04 09:00:00,2026-08-04 09:01:00,J Smith,25.00,GBP,"
+        "Acme Ltd,25.00,GBP,B2\n"
+        "TRANSFER-9,COMPLETED,SIDEWAYS,2026-08-05 09:00:00,,J Smith,1.00,GBP,Acme "
+        "Ltd,1.00,GBP,\n"));
+    EXPECT_EQ(s.format, "Wise transaction history");
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[0].amountPence, -4000);
+    EXPECT_EQ(s.lines[0].description, "Printer Co");
+    EXPECT_EQ(s.lines[1].amountPence, 2500);
+    EXPECT_EQ(s.lines[1].description, "J Smith");
+    ASSERT_EQ(s.refused.size(), 1u);
+    EXPECT_EQ(s.refused[0].fileLine, 4);
+    EXPECT_EQ(s.refused[0].reason, "cannot tell money in from money out by \"SIDEWAYS\"");
 }
 
 } // namespace

@@ -43,6 +43,24 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Lloyds, Halifax and Bank of Scotland credit cards: "Date,Date entered,Reference,
+    // Description,Amount," (each line ending in a comma), DD/MM/YYYY, newest first; purchases
+    // positive and payments negative, as on a card statement; the description padded with
+    // blanks: users' published exports and the header lines converters match on. The
+    // Reference is the bank's slip number, not confirmed to be one per line, so it is not the
+    // line's id.
+    {
+        BankLayout l;
+        l.name = "Lloyds, Halifax, Bank of Scotland credit card";
+        l.recognise = {{"Date"}, {"Date entered"}, {"Reference"}, {"Description"}, {"Amount"}};
+        l.date = Col({"Date"});
+        l.amount = Col({"Amount"});
+        l.negate = true;
+        l.description = {Col({"Description"})};
+        l.newestFirst = true;
+        all.push_back(l);
+    }
+
     // NatWest, RBS, Ulster Bank online banking ("Excel, Lotus 123, Text (CSV file)").
     // "Date, Type, Description, Value, Balance, Account Name, Account Number" with blanks after
     // the commas, a blank line around the header, each line ending in a comma, quoted texts
@@ -138,6 +156,24 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Monzo's export before 2019: "id,created,amount,currency,local_amount,local_currency,
+    // category,emoji,description,address,notes,receipt" (some files with a blank column name
+    // after local_amount), the moment as "2018-03-30 17:32:57 +0000", amounts signed and cut
+    // short ("-25", "-13.3"), ids "tx_...": users' published exports.
+    {
+        BankLayout l;
+        l.name = "Monzo (older export)";
+        l.recognise = {{"id"}, {"created"}, {"amount"}, {"currency"}, {"local_amount"}};
+        l.date = Col({"created"});
+        l.dateOrder = DateOrder::YearMonthDay;
+        l.dateUtc = true;
+        l.amount = Col({"amount"});
+        l.currency = Col({"currency"});
+        l.description = {Col({"description"}), Col({"notes"})};
+        l.reference = Col({"id"});
+        all.push_back(l);
+    }
+
     // Tide (business): "Date,Transaction ID,Transaction description,Reference,Paid in,Paid out,
     // Transaction type" as importers describe it; DD/MM/YYYY. Not confirmed by Tide or a
     // published export: recognised by the four columns that matter, so that more columns do no
@@ -164,7 +200,8 @@ std::vector<BankLayout> MakeLayouts() {
     {
         BankLayout l;
         l.name = "Revolut Business";
-        l.recognise = {{"Date completed (UTC)"}, {"ID"}, {"State"}, {"Description"}};
+        // Some exports have no State column: their unfinished lines have no completion date.
+        l.recognise = {{"Date completed (UTC)"}, {"ID"}, {"Description"}, {"Total amount"}};
         l.date = Col({"Date completed (UTC)"});
         l.dateOrder = DateOrder::YearMonthDay;
         l.dateUtc = true;
@@ -179,12 +216,36 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Revolut Business exports without "Total amount" ("...,Payment currency,Amount,Fee,
+    // Balance,Account,..."): the fee stands apart from the amount, as the balance moves, and
+    // is written with or without its minus.
+    {
+        BankLayout l;
+        l.name = "Revolut Business (amount and fee apart)";
+        l.recognise = {{"Date completed (UTC)"}, {"ID"}, {"Description"}, {"Fee"}};
+        l.date = Col({"Date completed (UTC)"});
+        l.dateOrder = DateOrder::YearMonthDay;
+        l.dateUtc = true;
+        l.amount = Col({"Amount"});
+        l.fee = Col({"Fee"});
+        l.description = {Col({"Description"}), Col({"Reference"})};
+        l.reference = Col({"ID"});
+        l.balance = Col({"Balance"});
+        l.currency = Col({"Payment currency", "Currency"});
+        l.accountName = Col({"Account"});
+        l.state = Col({"State"});
+        l.completedStates = {"COMPLETED"};
+        all.push_back(l);
+    }
+
     // Revolut (personal): "Type,Product,Started Date,Completed Date,Description,Amount,Fee,
     // Currency,State,Balance"; YYYY-MM-DD hh:mm:ss; the fee apart from the amount: users'
     // exports. Whether its times are UTC is not confirmed: they are read as UK times.
     {
         BankLayout l;
         l.name = "Revolut";
+        // Exports in some languages' settings are parted by semicolons.
+        l.separator = 0;
         l.recognise = {{"Product"}, {"Started Date"}, {"Completed Date"},
                        {"Amount"},  {"Fee"},          {"State"}};
         l.date = Col({"Completed Date"});
@@ -197,6 +258,28 @@ std::vector<BankLayout> MakeLayouts() {
         l.accountName = Col({"Product"});
         l.state = Col({"State"});
         l.completedStates = {"COMPLETED"};
+        all.push_back(l);
+    }
+
+    // Revolut (personal), the export before 2020: "Completed Date ; Description ; Paid Out
+    // (GBP) ; Paid In (GBP) ; Exchange Out; Exchange In; Balance (GBP); Category; Notes" (the
+    // earliest with "Reference" for "Description" and no Notes), semicolons with blanks round
+    // them, dates "6 Jun 2019" or "01 March 2024", newest first, the currency in the column
+    // names: users' published exports quoted in converters' tests and notes.
+    {
+        BankLayout l;
+        l.name = "Revolut (older export)";
+        l.separator = 0;
+        l.recognise = {{"Completed Date"},
+                       {"Paid Out (GBP)", "Paid Out (EUR)", "Paid Out (USD)"},
+                       {"Paid In (GBP)", "Paid In (EUR)", "Paid In (USD)"},
+                       {"Description", "Reference"}};
+        l.date = Col({"Completed Date"});
+        l.debit = Col({"Paid Out (GBP)", "Paid Out (EUR)", "Paid Out (USD)"});
+        l.credit = Col({"Paid In (GBP)", "Paid In (EUR)", "Paid In (USD)"});
+        l.description = {Col({"Description", "Reference"})};
+        l.balance = Col({"Balance (GBP)", "Balance (EUR)", "Balance (USD)"});
+        l.newestFirst = true;
         all.push_back(l);
     }
 
@@ -239,6 +322,41 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Nationwide's older current account export: title lines "Account Name: ,FlexAccount
+    // 0123/456 789,,,," and "Account Balance: ,£1084.21,,,,", then "Date, Transactions,
+    // Credits, Debits, Balance" (later with Debits before Credits); dates "08 December 2006";
+    // amounts with £ in Windows-1252: users' published exports in converters' notes and tests.
+    {
+        BankLayout l;
+        l.name = "Nationwide (older export)";
+        l.recognise = {{"Date"}, {"Transactions"}, {"Credits"}, {"Debits"}, {"Balance"}};
+        l.titles = {{"Account Name", TitleValue::AccountName}};
+        l.date = Col({"Date"});
+        l.debit = Col({"Debits"});
+        l.credit = Col({"Credits"});
+        l.description = {Col({"Transactions"})};
+        l.balance = Col({"Balance"});
+        l.fileCurrency = "GBP";
+        all.push_back(l);
+    }
+
+    // Nationwide credit cards: the same title lines ("Account Name:","... Credit Card
+    // ****1234"), then "Date","Transactions","Location","Paid out","Paid in"; no balance; "03
+    // Oct 2026"; £ amounts: users' published exports and converters' notes. Paid out is money
+    // spent on the card, Paid in a payment to it.
+    {
+        BankLayout l;
+        l.name = "Nationwide credit card";
+        l.recognise = {{"Date"}, {"Transactions"}, {"Location"}, {"Paid out"}, {"Paid in"}};
+        l.titles = {{"Account Name", TitleValue::AccountName}};
+        l.date = Col({"Date"});
+        l.debit = Col({"Paid out"});
+        l.credit = Col({"Paid in"});
+        l.description = {Col({"Transactions"}), Col({"Location"})};
+        l.fileCurrency = "GBP";
+        all.push_back(l);
+    }
+
     // Metro Bank: "Date,Details,Transaction Type,In,Out,Balance" (personal) and business files
     // with "Reference" and "Money In"/" Money Out": users' converters (kozmaz87/metroconv) and
     // importers. DD/MM/YYYY. Order not confirmed.
@@ -271,6 +389,8 @@ std::vector<BankLayout> MakeLayouts() {
         l.credit = Col({"Money In"});
         l.debit = Col({"Money Out"});
         l.description = {Col({"Description"})};
+        // Descriptions with commas are not always quoted ("CENTER PARCS, F&B").
+        l.extraInto = Col({"Description"});
         l.balance = Col({"Balance"});
         l.newestFirst = true;
         all.push_back(l);
@@ -324,12 +444,14 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
-    // First Direct: "Date,Description,Amount,Balance"; DD/MM/YYYY; one signed amount: the
-    // column list of converters (bank2ynab's "UK first direct checking"). Order not confirmed.
+    // First Direct: "Date,Description,Amount" with a "Balance" in some exports; DD/MM/YYYY;
+    // one signed amount: the column lists of converters (bank2ynab's "UK first direct
+    // checking", ledger-autosync's First Direct plugin, which asks for the three only). Order
+    // not confirmed. A file with more of another bank's columns is that bank's.
     {
         BankLayout l;
         l.name = "First Direct";
-        l.recognise = {{"Date"}, {"Description"}, {"Amount"}, {"Balance"}};
+        l.recognise = {{"Date"}, {"Description"}, {"Amount"}};
         l.date = Col({"Date"});
         l.amount = Col({"Amount"});
         l.description = {Col({"Description"})};
@@ -361,6 +483,28 @@ std::vector<BankLayout> MakeLayouts() {
         all.push_back(l);
     }
 
+    // Lloyds Commercial Banking Online (business), the Balance and Transaction CSV export:
+    // eight fields, Post Date (DD/MM/YYYY), Account Number ("300000-12345678 GBP"), Account
+    // Name, Type, Amount (debits with "-"), Customer Reference, Transaction Detail, Balance:
+    // the bank's own guide (resources.lloydsbank.com, "CSV Export on Commercial Banking
+    // Online"). Whether it has a header line is not said: one line above that does not fit is
+    // passed over. The reference is the customer's, not the line's id.
+    {
+        BankLayout l;
+        l.name = "Lloyds Commercial Banking";
+        l.header = false;
+        l.fieldCount = 8;
+        l.shapeTitleLines = 1;
+        l.date = At(0);
+        l.accountNumber = At(1);
+        l.accountName = At(2);
+        l.amount = At(4);
+        l.description = {At(6), At(5)};
+        l.extraInto = At(6);
+        l.balance = At(7);
+        all.push_back(l);
+    }
+
     // HSBCnet: sort code and account number in one field ("123456-01234567"), transaction
     // date, currency, amount, description, type: the COINS guide (Format T, HSBCnet). Whether
     // the export has a header line is not confirmed: one line above that does not fit is
@@ -377,6 +521,24 @@ std::vector<BankLayout> MakeLayouts() {
         l.amount = At(3);
         l.description = {At(4)};
         l.extraInto = At(4);
+        all.push_back(l);
+    }
+
+    // American Express UK's older export: no header, five fields and a closing comma:
+    // 21/01/2014,"Reference: AT140220038000010303608"," 56.76","TESCO STORES 2934 NEW
+    // MALDEN"," Process Date 22/01/2014", - charges positive, payments negative: users'
+    // published exports quoted in converters' notes and tests.
+    {
+        BankLayout l;
+        l.name = "American Express (older export)";
+        l.header = false;
+        l.fieldCount = 5;
+        l.date = At(0);
+        l.reference = At(1);
+        l.referenceLabel = "Reference:";
+        l.amount = At(2);
+        l.negate = true;
+        l.description = {At(3)};
         all.push_back(l);
     }
 

@@ -65,7 +65,7 @@ struct BankLayout {
     // positive, as card statements do), or separate debit (money out) and credit (money in)
     // columns, either of which may be blank or signed. `sign` is a column whose D or DR marks
     // money out and C or CR money in, for files whose amounts carry no sign; `fee` is taken off
-    // the amount.
+    // the amount, whether the file writes it with a minus or without.
     LayoutColumn amount;
     bool negate = false;
     LayoutColumn debit;
@@ -78,6 +78,9 @@ struct BankLayout {
     std::vector<LayoutColumn> description;
     // The bank's own id of a line (Wise's "TransferWise ID", Monzo's "Transaction ID").
     LayoutColumn reference;
+    // A label the bank writes before the id in the same field ("Reference: AT1402..."): left
+    // out of the id, and for a file without a header a line must carry it to fit the shape.
+    std::string referenceLabel;
 
     // The account, where the file names it; lines of different accounts or currencies are
     // statements of their own. An account number column may hold the sort code too

@@ -153,6 +153,13 @@ Columns ResolveColumns(const BankLayout& l, const std::vector<std::string>* keys
     return c;
 }
 
+bool StartsWithLabel(std::string_view text, std::string_view label) {
+    if (label.empty() || text.size() < label.size()) return false;
+    for (std::size_t i = 0; i < label.size(); ++i)
+        if (Lower(text[i]) != Lower(label[i])) return false;
+    return true;
+}
+
 // Whether a line without a header fits a layout recognised by its shape: the number of fields,
 // a date, an amount, and a sort code where the layout has one.
 bool FitsShape(CsvRecord r, const BankLayout& l, char separator) {
@@ -170,6 +177,9 @@ bool FitsShape(CsvRecord r, const BankLayout& l, char separator) {
         money = true;
     }
     if (!money) return false;
+    if (!l.referenceLabel.empty() &&
+        !StartsWithLabel(CleanStatementText(Field(r, l.reference.index)), l.referenceLabel))
+        return false;
     std::string sortCode, account;
     if (l.sortCode.Given()) {
         if (NormaliseSortCode(Field(r, l.sortCode.index)).empty()) return false;
@@ -427,18 +437,27 @@ void LayoutReader::Take(CsvRecord& r, bool unclosedQuote) {
         std::string normal = NormaliseSortCode(v);
         sortCode = !normal.empty() ? normal : CleanStatementText(v);
     }
+    bool splitAccountField = false;
     if (c_.accountNumber != kAbsent) {
         const std::string_view v = Field(r, c_.accountNumber);
         std::string splitSort, splitAccount;
         if (SplitSortCodeAccount(v, splitSort, splitAccount)) {
             if (sortCode.empty()) sortCode = splitSort;
             account = splitAccount;
+            splitAccountField = true;
         } else {
             account = CleanStatementText(v);
         }
     }
     if (c_.accountName != kAbsent) accountName = CleanStatementText(Field(r, c_.accountName));
     std::string currency = fileCurrency_;
+    if (c_.currency == kAbsent && splitAccountField) {
+        // "300000-12345678 GBP": the account's currency after its number.
+        const std::string v = CleanStatementText(Field(r, c_.accountNumber));
+        const auto upper = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+        if (v.size() > 4 && v[v.size() - 4] == ' ' && std::all_of(v.end() - 3, v.end(), upper))
+            currency = v.substr(v.size() - 3);
+    }
     if (c_.currency != kAbsent) {
         std::string v = CleanStatementText(Field(r, c_.currency));
         for (char& ch : v)
@@ -528,7 +547,7 @@ void LayoutReader::Take(CsvRecord& r, bool unclosedQuote) {
             }
         }
     }
-    if (row.hasAmount && fee) row.amount -= *fee;
+    if (row.hasAmount && fee) row.amount -= std::llabs(*fee);
     if (row.hasAmount && l_.negate) row.amount = -row.amount;
     if (balance) {
         row.hasBalance = true;
@@ -548,7 +567,11 @@ void LayoutReader::Take(CsvRecord& r, bool unclosedQuote) {
         if (!row.description.empty()) row.description += ' ';
         row.description += part;
     }
-    if (c_.reference != kAbsent) row.bankId = CleanStatementText(Field(r, c_.reference));
+    if (c_.reference != kAbsent) {
+        row.bankId = CleanStatementText(Field(r, c_.reference));
+        if (StartsWithLabel(row.bankId, l_.referenceLabel))
+            row.bankId = CleanStatementText(row.bankId.substr(l_.referenceLabel.size()));
+    }
     GroupFor(sortCode, account, accountName, currency).rows.push_back(std::move(row));
 }
 
@@ -782,6 +805,196 @@ StatementFile ReadSantanderText(std::string_view text) {
     return file;
 }
 
+// Wise's transaction history (its other CSV beside the statement of one balance): "ID,Status,
+// Direction,Created on,Finished on,Source fee amount,Source fee currency,Target fee amount,
+// Target fee currency,Source name,Source amount (after fees),Source currency,Target name,
+// Target amount (after fees),Target currency,Exchange rate,Reference,Batch" (newer files add
+// "Created by,Category,Note"). Amounts carry no sign: the Direction says it. Money out is the
+// source amount and its fee, in the source currency; money in the target amount, in the
+// target currency; a NEUTRAL line moves money between the holder's own balances and is both.
+// Every balance's lines are a statement of their own.
+struct WiseColumns {
+    int id = kAbsent, status = kAbsent, direction = kAbsent, created = kAbsent, finished = kAbsent,
+        sourceFee = kAbsent, sourceName = kAbsent, sourceAmount = kAbsent, sourceCurrency = kAbsent,
+        targetName = kAbsent, targetAmount = kAbsent, targetCurrency = kAbsent, reference = kAbsent;
+};
+
+bool WiseHistoryColumns(const std::vector<std::string>& keys, WiseColumns& c) {
+    // A column the file lacks reads as blank (a place of -1 would be the last field).
+    const auto at = [&](const char* name) {
+        const int found = FindName(keys, {name});
+        return found < 0 ? kAbsent : found;
+    };
+    c.id = at("ID");
+    c.status = at("Status");
+    c.direction = at("Direction");
+    c.created = at("Created on");
+    c.finished = at("Finished on");
+    c.sourceFee = at("Source fee amount");
+    c.sourceName = at("Source name");
+    c.sourceAmount = at("Source amount (after fees)");
+    c.sourceCurrency = at("Source currency");
+    c.targetName = at("Target name");
+    c.targetAmount = at("Target amount (after fees)");
+    c.targetCurrency = at("Target currency");
+    c.reference = at("Reference");
+    return c.id != kAbsent && c.status != kAbsent && c.direction != kAbsent &&
+           (c.created != kAbsent || c.finished != kAbsent) && c.sourceAmount != kAbsent &&
+           c.sourceCurrency != kAbsent && c.targetAmount != kAbsent && c.targetCurrency != kAbsent;
+}
+
+bool IsWiseHistory(std::string_view text) {
+    const std::vector<CsvRecord> head = ReadHead(text, ',', '"');
+    for (const CsvRecord& r : head) {
+        if (RecordIsBlank(r)) continue;
+        WiseColumns c;
+        return WiseHistoryColumns(HeaderKeys(r.fields), c);
+    }
+    return false;
+}
+
+StatementFile ReadWiseHistory(std::string_view text, const std::string& name) {
+    StatementFile file;
+    CsvReader reader(text, ',', '"');
+    CsvRecord r;
+    WiseColumns c;
+    while (reader.Next(r))
+        if (!RecordIsBlank(r)) break;
+    WiseHistoryColumns(HeaderKeys(r.fields), c);
+    std::vector<std::string> order; // the currencies in the order the file first names them
+    std::vector<std::vector<Row>> rows;
+    std::vector<std::vector<RefusedStatementLine>> refused;
+    std::vector<RefusedStatementLine> stray;
+    const auto slot = [&](const std::string& currency) {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] == currency) return i;
+        order.push_back(currency);
+        rows.emplace_back();
+        refused.emplace_back();
+        return order.size() - 1;
+    };
+    const auto upper = [](std::string v) {
+        for (char& ch : v)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return v;
+    };
+    while (reader.Next(r)) {
+        if (RecordIsBlank(r)) continue;
+        const int line = r.line;
+        const std::string direction = upper(CleanStatementText(Field(r, c.direction)));
+        const bool out = direction == "OUT" || direction == "NEUTRAL";
+        const bool in = direction == "IN" || direction == "NEUTRAL";
+        const std::string sourceCurrency = upper(CleanStatementText(Field(r, c.sourceCurrency)));
+        const std::string targetCurrency = upper(CleanStatementText(Field(r, c.targetCurrency)));
+        const std::string& owner = in && !out ? targetCurrency : sourceCurrency;
+        const auto refuse = [&](std::string reason) {
+            if (owner.empty())
+                stray.push_back({line, std::move(reason)});
+            else
+                refused[slot(owner)].push_back({line, std::move(reason)});
+        };
+        if (reader.UnclosedQuote() != 0 && reader.UnclosedQuote() == line) {
+            refuse("a quote opened on this line is never closed, so the rest of the file is one "
+                   "field");
+            continue;
+        }
+        const std::string status = CleanStatementText(Field(r, c.status));
+        if (LowerText(status) != "completed") {
+            refuse("the bank marks it " +
+                   (status.empty() ? std::string("without a state") : status) + ", not completed");
+            continue;
+        }
+        if (!out && !in) {
+            refuse("cannot tell money in from money out by " + Quoted(Field(r, c.direction)));
+            continue;
+        }
+        std::string_view dateText = Field(r, c.finished);
+        if (IsBlank(dateText)) dateText = Field(r, c.created);
+        if (IsBlank(dateText)) {
+            refuse("has no date");
+            continue;
+        }
+        const std::optional<kem_day_t> date = ReadStatementDate(dateText, DateOrder::YearMonthDay);
+        if (!date) {
+            refuse("cannot read the date " + Quoted(dateText));
+            continue;
+        }
+        const auto money = [&](int column, const char* what, bool mayBeBlank,
+                               std::optional<int64_t>& value) {
+            const std::string_view v = Field(r, column);
+            if (IsBlank(v)) {
+                if (mayBeBlank) value = 0;
+                if (!mayBeBlank) refuse(std::string("has no ") + what);
+                return mayBeBlank;
+            }
+            value = ReadStatementPence(v, false);
+            if (!value || *value < 0) {
+                refuse(std::string("cannot read the ") + what + " " + Quoted(v));
+                return false;
+            }
+            return true;
+        };
+        std::optional<int64_t> sourceAmount, sourceFee, targetAmount;
+        if (out && (!money(c.sourceAmount, "source amount", false, sourceAmount) ||
+                    !money(c.sourceFee, "source fee", true, sourceFee)))
+            continue;
+        if (in && !money(c.targetAmount, "target amount", false, targetAmount)) continue;
+        const std::string reference = CleanStatementText(Field(r, c.reference));
+        const std::string id = CleanStatementText(Field(r, c.id));
+        const auto add = [&](const std::string& currency, int64_t amount,
+                             const std::string& party) {
+            Row row;
+            row.line = line;
+            row.date = *date;
+            row.hasAmount = true;
+            row.amount = amount;
+            row.description = CleanStatementText(party);
+            if (!reference.empty() &&
+                LowerText(row.description).find(LowerText(reference)) == std::string::npos)
+                row.description += row.description.empty() ? reference : " " + reference;
+            row.bankId = id;
+            rows[slot(currency)].push_back(std::move(row));
+        };
+        // Between the holder's own balances the names are the holder's: the balance says more.
+        const bool between = out && in;
+        if (out)
+            add(sourceCurrency, -(*sourceAmount + *sourceFee),
+                between ? "To the " + targetCurrency + " balance"
+                        : std::string(Field(r, c.targetName)));
+        if (in)
+            add(targetCurrency, *targetAmount,
+                between ? "From the " + sourceCurrency + " balance"
+                        : std::string(Field(r, c.sourceName)));
+    }
+    if (reader.Failed()) {
+        file.error = name + " is not a bank statement: " + reader.Error() + ".";
+        return file;
+    }
+    if (order.empty()) slot("");
+    for (RefusedStatementLine& s : stray)
+        refused.front().push_back(std::move(s));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Statement s;
+        s.format = "Wise transaction history";
+        s.currency = order[i];
+        OrderOldestFirst(rows[i], true);
+        if (!rows[i].empty()) {
+            s.periodStart = rows[i].front().date;
+            s.periodEnd = rows[i].back().date;
+        }
+        for (Row& row : rows[i])
+            s.lines.push_back({row.date, row.amount, std::move(row.description),
+                               std::move(row.bankId), row.line});
+        s.refused = std::move(refused[i]);
+        std::sort(s.refused.begin(), s.refused.end(),
+                  [](const RefusedStatementLine& a, const RefusedStatementLine& b) {
+                      return a.fileLine < b.fileLine;
+                  });
+        file.statements.push_back(std::move(s));
+    }
+    return file;
+}
+
 // The line a message names when no layout fits: the first with two fields or more.
 std::string FoundHeader(std::string_view text) {
     const char separator = DetectCsvSeparator(text);
@@ -917,6 +1130,7 @@ StatementFile ReadStatementText(const std::string& text, const std::string& name
                                 const BankLayout* layout) {
     if (layout != nullptr) return LayoutReader(*layout, name).Read(text);
     if (IsSantanderText(text)) return ReadSantanderText(text);
+    if (IsWiseHistory(text)) return ReadWiseHistory(text, name);
     const std::optional<BankLayout> found = RecogniseLayout(text);
     if (!found) {
         const std::string header = FoundHeader(text);

@@ -2,7 +2,8 @@
 // its header line (or, for files without one, from the shape of its lines) among the built-in
 // layouts, or given; every line read under it or refused with its line number and why.
 // Santander's text download ("From: ... to ...", then Date:/Description:/Amount:/Balance:
-// blocks) is read here too, as the other download its customers have.
+// blocks) is read here too, as the other download its customers have, and so is Wise's
+// transaction history, whose lines say by a Direction column which of two amounts is theirs.
 #pragma once
 
 #include "core/interchange/bank_layout.h"
