@@ -16,8 +16,9 @@ TEST(StatementText, AmountsAreSignedWithTwoDecimals) {
     EXPECT_EQ(SignedPounds(999999999999), "9999999999.99");
 }
 
-// Each line of the statement gives one row in its order, a refused one with its reason and line;
-// the reader's refused lines follow, so that nothing left out goes unsaid.
+// Each line of the statement gives one row in its order, a refused one (or the duplicate of a
+// line gone to an archive) with its reason and line; the reader's refused lines follow, so that
+// nothing left out goes unsaid.
 TEST(StatementText, ProposalRowsHoldEveryLine) {
     Statement statement;
     statement.lines = {{kem_make_day(2026, 9, 1), -125000, "HMRC NDDS", "", 6},
@@ -35,11 +36,13 @@ TEST(StatementText, ProposalRowsHoldEveryLine) {
     proposal.lines[1].category = "Subsistence";
     proposal.lines[1].vatRate = "20%";
     proposal.lines[1].vatAmount = 0.42;
+    proposal.lines[1].reason = "imported before, now in an archive";
     proposal.lines[2].state = LineState::Refused;
     proposal.lines[2].reason = "in USD, the books are in pounds";
     EXPECT_EQ(ProposalRows(proposal, statement),
               "new\t01/09/2026\t-1250.00\tHMRC NDDS\tHMRC\tVAT\tN/A\t0.00\n"
-              "duplicate\t29/09/2026\t-2.50\tCOSTA\\tCOFFEE\tCosta\tSubsistence\t20%\t0.42\n"
+              "duplicate\t29/09/2026\t-2.50\tCOSTA\\tCOFFEE\tCosta\tSubsistence\t20%\t0.42\t"
+              "imported before, now in an archive\t3\n"
               "refused\t30/09/2026\t97.31\tSTRIPE\t\t\t\t\tin USD, the books are in pounds\t2\n"
               "refused\t\t\t\t\t\t\t\tno date\t4\n");
 }

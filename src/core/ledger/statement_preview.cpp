@@ -75,8 +75,8 @@ std::string StatementPreview::Cell(std::size_t row, int column) const {
     case PREVIEW_STATE: {
         if (!proposed) return {};
         std::string state = LineStateName(proposed->state);
-        if (proposed->state == LineState::Refused && !proposed->reason.empty())
-            state += ": " + proposed->reason;
+        // A refused line says why; so does a duplicate of a line gone to an archive.
+        if (!proposed->reason.empty()) state += ": " + proposed->reason;
         if (keptAsRule_[row] && TakesChoice(proposed->state)) state += " (rule kept)";
         return state;
     }

@@ -105,7 +105,9 @@ std::string ProposalRows(const StatementProposal& proposal, const Statement& sta
         rows += '\t' + TabCell(p.category);
         rows += '\t' + TabCell(p.vatRate);
         rows += '\t' + (refused ? std::string() : TwoDecimals(p.vatAmount));
-        if (refused) rows += '\t' + TabCell(p.reason) + '\t' + std::to_string(line.fileLine);
+        // A refused line says why; so does a duplicate of a line gone to an archive.
+        if (refused || !p.reason.empty())
+            rows += '\t' + TabCell(p.reason) + '\t' + std::to_string(line.fileLine);
         rows += '\n';
     }
     for (const RefusedStatementLine& r : statement.refused) {
