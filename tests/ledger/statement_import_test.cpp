@@ -278,3 +278,37 @@ TEST(PickStatement, ByNumberAccountOrName) {
 }
 
 } // namespace
+
+TEST_F(StatementImport, ARuleNamingADeletedPayeeBringsItBack) {
+    RecordNode* costa = New(PayeeImage("Costa Coffee"));
+    ASSERT_NE(costa, nullptr);
+    {
+        BookEdit edit(*books, "Delete Costa Coffee");
+        edit.Delete(costa);
+        ASSERT_TRUE(edit.Commit());
+    }
+    ImportRule rule;
+    rule.text = "costa";
+    rule.payee = "Costa Coffee";
+    ASSERT_TRUE(SetImportRules(*books, {rule}, "Rules"));
+
+    const AppliedStatement applied = Import(Fixture("lloyds.csv"));
+    EXPECT_EQ(applied.added, 5);
+    EXPECT_EQ(applied.namesMade, 1); // made once for both coffees
+    ASSERT_EQ(costa->image.type(), REC_PAYEE);
+    const auto coffees = [&] {
+        int n = 0;
+        for (RecordNode* t : Transactions(Data())) {
+            const RecordNode* payee = t->image.transaction.payee;
+            n += payee && payee->image.type() == REC_PAYEE && Name(payee) == "Costa Coffee";
+        }
+        return n;
+    };
+    EXPECT_EQ(coffees(), 2);
+    // Undone, the payee is deleted again; made again, it is back.
+    ASSERT_TRUE(Undo(*books));
+    EXPECT_EQ(costa->image.type(), REC_DELETED);
+    ASSERT_TRUE(Redo(*books));
+    ASSERT_TRUE(SaveAndRestart());
+    EXPECT_EQ(coffees(), 2);
+}

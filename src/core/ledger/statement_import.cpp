@@ -223,7 +223,17 @@ AppliedStatement ApplyStatement(Books& books, RecordNode* account, const Stateme
         if (name.empty()) return nullptr;
         RecordNode* node = list.Find(name);
         if (node && node->image.type() == list.Type()) return node;
-        node = edit.FindOrCreate(list, name);
+        if (!node) {
+            node = edit.FindOrCreate(list, name);
+        } else {
+            // A deleted entry of the name: the list keeps one entry per name, so it comes back
+            // as a new one, as FindOrCreate makes it; linked while deleted it would be lost.
+            RecordImage image{};
+            image.prefix.type = list.Type();
+            if (list.Type() == REC_PAYEE) image.payee.SpecialInternal = 1;
+            SetField(reinterpret_cast<char*>(image.bytes + 8), kNameWidth, name);
+            edit.Replace(node, image);
+        }
         if (node) ++applied.namesMade;
         return node;
     };
