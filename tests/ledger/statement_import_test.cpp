@@ -255,16 +255,20 @@ TEST_F(StatementImport, FilesThatAreNoStatementGetASentence) {
 
 TEST(PickStatement, ByNumberAccountOrName) {
     StatementFile file;
-    file.statements.resize(3);
+    file.statements.resize(4);
     file.statements[0].sortCode = "30-91-74";
     file.statements[0].accountNumber = "02344812";
     file.statements[1].accountNumber = "55512345";
     file.statements[1].accountName = "Business Saver";
     file.statements[2].accountNumber = "4921 **** 1234";
+    file.statements[2].currency = "EUR";
+    file.statements[3].currency = "EUR"; // a Wise balance: named by its currency alone
     for (const auto& [pick, want] :
          std::vector<std::pair<const char*, int>>{{"1", 0},
                                                   {"3", 2},
-                                                  {"4", -1},
+                                                  {"4", 3},
+                                                  {"5", -1},
+                                                  {"eur", 3},
                                                   {"0", -1},
                                                   {"02344812", 0},
                                                   {"30-91-74 02344812", 0},

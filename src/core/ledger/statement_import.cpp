@@ -196,7 +196,7 @@ int PickStatement(const StatementFile& file, std::string_view pick) {
     for (int i = 0; i < n; ++i) {
         const Statement& s = file.statements[static_cast<std::size_t>(i)];
         const bool fits =
-            (!s.accountName.empty() && SameText(s.accountName, pick)) ||
+            (!StatementName(s).empty() && SameText(StatementName(s), pick)) ||
             (!digits.empty() && !s.accountNumber.empty() &&
              (digits == Digits(s.accountNumber) || digits == Digits(s.sortCode + s.accountNumber)));
         if (!fits) continue;
