@@ -255,16 +255,20 @@ TEST_F(StatementImport, FilesThatAreNoStatementGetASentence) {
 
 TEST(PickStatement, ByNumberAccountOrName) {
     StatementFile file;
-    file.statements.resize(3);
+    file.statements.resize(4);
     file.statements[0].sortCode = "30-91-74";
     file.statements[0].accountNumber = "02344812";
     file.statements[1].accountNumber = "55512345";
     file.statements[1].accountName = "Business Saver";
     file.statements[2].accountNumber = "4921 **** 1234";
+    file.statements[2].currency = "EUR";
+    file.statements[3].currency = "EUR"; // a Wise balance: named by its currency alone
     for (const auto& [pick, want] :
          std::vector<std::pair<const char*, int>>{{"1", 0},
                                                   {"3", 2},
-                                                  {"4", -1},
+                                                  {"4", 3},
+                                                  {"5", -1},
+                                                  {"eur", 3},
                                                   {"0", -1},
                                                   {"02344812", 0},
                                                   {"30-91-74 02344812", 0},
@@ -278,3 +282,37 @@ TEST(PickStatement, ByNumberAccountOrName) {
 }
 
 } // namespace
+
+TEST_F(StatementImport, ARuleNamingADeletedPayeeBringsItBack) {
+    RecordNode* costa = New(PayeeImage("Costa Coffee"));
+    ASSERT_NE(costa, nullptr);
+    {
+        BookEdit edit(*books, "Delete Costa Coffee");
+        edit.Delete(costa);
+        ASSERT_TRUE(edit.Commit());
+    }
+    ImportRule rule;
+    rule.text = "costa";
+    rule.payee = "Costa Coffee";
+    ASSERT_TRUE(SetImportRules(*books, {rule}, "Rules"));
+
+    const AppliedStatement applied = Import(Fixture("lloyds.csv"));
+    EXPECT_EQ(applied.added, 5);
+    EXPECT_EQ(applied.namesMade, 1); // made once for both coffees
+    ASSERT_EQ(costa->image.type(), REC_PAYEE);
+    const auto coffees = [&] {
+        int n = 0;
+        for (RecordNode* t : Transactions(Data())) {
+            const RecordNode* payee = t->image.transaction.payee;
+            n += payee && payee->image.type() == REC_PAYEE && Name(payee) == "Costa Coffee";
+        }
+        return n;
+    };
+    EXPECT_EQ(coffees(), 2);
+    // Undone, the payee is deleted again; made again, it is back.
+    ASSERT_TRUE(Undo(*books));
+    EXPECT_EQ(costa->image.type(), REC_DELETED);
+    ASSERT_TRUE(Redo(*books));
+    ASSERT_TRUE(SaveAndRestart());
+    EXPECT_EQ(coffees(), 2);
+}

@@ -65,6 +65,10 @@ TEST(StatementText, CountsAndStatementsAreSaid) {
     file.statements[1].accountName = "Visa";
     file.statements[1].lines.resize(3);
     EXPECT_EQ(StatementListRows(file), "1\t30-91-74\t02344812\t\t1 line\n2\t\t\tVisa\t3 lines\n");
+    // A statement that names no account goes by its currency.
+    file.statements[0] = Statement{};
+    file.statements[0].currency = "EUR";
+    EXPECT_EQ(StatementListRows(file), "1\t\t\tEUR\t0 lines\n2\t\t\tVisa\t3 lines\n");
 }
 
 TEST(StatementText, LayoutsListTheBooksOwnFirst) {

@@ -135,6 +135,8 @@ TEST(StatementEndDay, ClosingBalanceDayElsePeriodEndElseLastLine) {
     EXPECT_EQ(BalanceText(-123405), "-1234.05");
     EXPECT_EQ(BalanceText(7), "0.07");
     EXPECT_EQ(StatementChoiceText(s, 0), "1");
+    s.currency = "EUR"; // named by nothing else
+    EXPECT_EQ(StatementChoiceText(s, 0), "1: EUR");
     s.sortCode = "30-91-74";
     s.accountName = "Savings";
     EXPECT_EQ(StatementChoiceText(s, 1), "2: 30-91-74 Savings");

@@ -49,6 +49,14 @@ struct Statement {
     std::string format;
 };
 
+// The name a statement of several in a file goes by: its account's, else, for one that names
+// no account at all (Wise writes one for each of its currencies), its currency.
+inline const std::string& StatementName(const Statement& statement) {
+    const bool named = !statement.sortCode.empty() || !statement.accountNumber.empty() ||
+                       !statement.accountName.empty();
+    return named ? statement.accountName : statement.currency;
+}
+
 // A file may hold the statements of several accounts (OFX, some business CSVs).
 struct StatementFile {
     std::vector<Statement> statements;

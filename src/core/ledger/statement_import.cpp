@@ -196,7 +196,7 @@ int PickStatement(const StatementFile& file, std::string_view pick) {
     for (int i = 0; i < n; ++i) {
         const Statement& s = file.statements[static_cast<std::size_t>(i)];
         const bool fits =
-            (!s.accountName.empty() && SameText(s.accountName, pick)) ||
+            (!StatementName(s).empty() && SameText(StatementName(s), pick)) ||
             (!digits.empty() && !s.accountNumber.empty() &&
              (digits == Digits(s.accountNumber) || digits == Digits(s.sortCode + s.accountNumber)));
         if (!fits) continue;
@@ -223,7 +223,17 @@ AppliedStatement ApplyStatement(Books& books, RecordNode* account, const Stateme
         if (name.empty()) return nullptr;
         RecordNode* node = list.Find(name);
         if (node && node->image.type() == list.Type()) return node;
-        node = edit.FindOrCreate(list, name);
+        if (!node) {
+            node = edit.FindOrCreate(list, name);
+        } else {
+            // A deleted entry of the name: the list keeps one entry per name, so it comes back
+            // as a new one, as FindOrCreate makes it; linked while deleted it would be lost.
+            RecordImage image{};
+            image.prefix.type = list.Type();
+            if (list.Type() == REC_PAYEE) image.payee.SpecialInternal = 1;
+            SetField(reinterpret_cast<char*>(image.bytes + 8), kNameWidth, name);
+            edit.Replace(node, image);
+        }
         if (node) ++applied.namesMade;
         return node;
     };

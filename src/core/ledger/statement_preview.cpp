@@ -165,7 +165,7 @@ kem_day_t StatementEndDay(const Statement& statement) {
 std::string StatementChoiceText(const Statement& statement, int index) {
     std::string text = std::to_string(index + 1);
     for (const std::string* part :
-         {&statement.sortCode, &statement.accountNumber, &statement.accountName})
+         {&statement.sortCode, &statement.accountNumber, &StatementName(statement)})
         if (!part->empty()) text += (text.find(':') == std::string::npos ? ": " : " ") + *part;
     return text;
 }

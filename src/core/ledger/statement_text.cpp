@@ -138,7 +138,7 @@ std::string StatementListRows(const StatementFile& file) {
     int number = 0;
     for (const Statement& s : file.statements) {
         rows += std::to_string(++number) + '\t' + TabCell(s.sortCode) + '\t' +
-                TabCell(s.accountNumber) + '\t' + TabCell(s.accountName) + '\t' +
+                TabCell(s.accountNumber) + '\t' + TabCell(StatementName(s)) + '\t' +
                 Plural(static_cast<int>(s.lines.size()), "line", "lines") + '\n';
     }
     return rows;

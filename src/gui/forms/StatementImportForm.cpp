@@ -224,6 +224,7 @@ void StatementImportForm::LayoutKept(const std::string& name) {
 void StatementImportForm::ShowStatement(int index) {
     if (index < 0 || index >= static_cast<int>(file_.statements.size())) return;
     preview_ = Ledger::StatementPreview(file_.statements[static_cast<std::size_t>(index)]);
+    shownRow_ = -1; // a choice still being made was for a line of the statement before
     const DataSet& data = TheBooks().data;
     RecordNode* proposed = Ledger::ProposeAccount(data, preview_.TheStatement(), data.importRules);
     if (!proposed) proposed = Context().CurrentAccount();
@@ -271,6 +272,7 @@ void StatementImportForm::ShowSelectedLine() {
     const long row = lines->SelectedRow();
     const bool choosable = row >= 0 && preview_.Choosable(static_cast<std::size_t>(row));
     if (choices->IsCellEditControlEnabled()) choices->DisableCellEditControl();
+    shownRow_ = row;
     for (int c = 0; c < 3; ++c) {
         const std::string text =
             row >= 0 ? preview_.Cell(static_cast<std::size_t>(row), kPreviewColumns[c]) : "";
@@ -285,7 +287,7 @@ void StatementImportForm::ShowSelectedLine() {
 }
 
 void StatementImportForm::OnChoiceChanged(wxGridEvent& event) {
-    const long row = lines->SelectedRow();
+    const long row = shownRow_;
     const int c = event.GetCol();
     if (row < 0 || c < 0 || c >= 3) return;
     preview_.Choose(TheBooks().data, static_cast<std::size_t>(row), kChoiceColumns[c],

@@ -75,6 +75,8 @@ private:
     Ledger::StatementPreview preview_;
     std::vector<RecordNode*> accounts_; // the account choice's accounts
     myChoiceEditor* editors_[3] = {};   // payee, category, VAT rate
+    // The row whose names the choices show: a choice ended by selecting another row is its.
+    long shownRow_ = -1;
     StatementLayoutDialog* layoutForm_ = nullptr;
     bool applying_ = false;
     ChangeChannel::Subscription changes_;

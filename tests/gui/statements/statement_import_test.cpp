@@ -387,3 +387,23 @@ TEST_F(StatementWindow, AFileThatIsNoStatementGetsItsSentence) {
 }
 
 } // namespace
+
+// A choice being typed for one line, ended by a click on another line, is that first line's.
+TEST_F(StatementWindow, AChoiceEndedByAClickOnAnotherLineStaysWithItsLine) {
+    StartWithBooks();
+    StatementImportForm* form = OpenAndRead(Fixture("lloyds.csv"));
+    ASSERT_NE(form, nullptr);
+    ClickLine(*form, 1);
+    wxGrid& grid = *form->choices;
+    const wxRect rect = grid.CellToRect(0, 0);
+    ui::ClickAt(*grid.GetGridWindow(), wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    Idle();
+    if (grid.IsCellEditControlEnabled()) ui::PressKey(WXK_ESCAPE);
+    ui::TypeKeys("a");
+    Idle();
+    ClickLine(*form, 3);
+    Idle();
+    EXPECT_EQ(Cell(*form, 1, Ledger::PREVIEW_PAYEE), "A");
+    EXPECT_EQ(Cell(*form, 3, Ledger::PREVIEW_PAYEE), "Undefined");
+    EXPECT_EQ(grid.GetCellValue(0, 0), "Undefined"); // the line now selected
+}
