@@ -6,6 +6,7 @@
 #include "gui/context/MenuIds.h"
 #include "gui/forms/myModelessDialog.h"
 #include "gui/reports/myReportFrame.h"
+#include "ui_input.h"
 
 #include "core/reports/report_setup.h"
 
@@ -50,9 +51,8 @@ inline void OnTheFlatRate(myFrame& frame) {
 
 inline void ShowSchemeForm(myFrame& frame) {
     OnTheFlatRate(frame);
-    wxCommandEvent event(wxEVT_MENU, ID_VAT_SCHEME);
-    event.SetEventObject(&frame);
-    frame.ProcessWindowEvent(event);
+    constexpr int kReportsMenu = 2;
+    ui::ChooseFromMenuBar(frame, kReportsMenu, ID_VAT_SCHEME);
 }
 
 // Back on the standard scheme, as the sample books are.

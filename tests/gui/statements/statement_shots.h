@@ -8,6 +8,7 @@
 #include "gui/forms/StatementLayoutDialog.h"
 #include "gui/forms/StatementLinesList.h"
 #include "gui/forms/myModelessDialog.h"
+#include "ui_input.h"
 
 #include <wx/filepicker.h>
 
@@ -26,9 +27,8 @@ inline StatementImportForm* OpenImport(myFrame& frame, const std::string& path) 
     frame.SetSize(wxGetClientDisplayRect());
     if (RecordNode* account = frame.GetBooks().data.accounts.Find(kShotAccount))
         frame.ShowAccountAgain(account);
-    wxCommandEvent event(wxEVT_MENU, ID_IMPORT_STATEMENT);
-    event.SetEventObject(&frame);
-    frame.ProcessWindowEvent(event);
+    constexpr int kBankingMenu = 3;
+    ui::ChooseFromMenuBar(frame, kBankingMenu, ID_IMPORT_STATEMENT);
     myModelessDialog* dialog = frame.CurrentForm();
     StatementImportForm* form = dialog ? dialog->FormAs<StatementImportForm>() : nullptr;
     if (!form) return nullptr;
