@@ -45,6 +45,23 @@ void SwapTaught(DataSet& data, TaughtData& other) {
     std::swap(data.bankLayouts, other.layouts);
 }
 
+// The steps that exchange what the books hold for what the step kept: the same either way.
+void Exchange(Books& books, JournalEntry& r, const JournalStep& step) {
+    switch (step.kind) {
+    case JournalStep::Kind::Replaced:
+        SwapImage(*step.list, step.node, r.images[step.other]);
+        break;
+    case JournalStep::Kind::Scheme:
+        std::swap(books.data.vatScheme, r.schemes[step.other]);
+        break;
+    case JournalStep::Kind::Taught:
+        SwapTaught(books.data, r.taught[step.other]);
+        break;
+    default:
+        break;
+    }
+}
+
 void TakeBack(Books& books, JournalEntry& r, const JournalStep& step) {
     switch (step.kind) {
     case JournalStep::Kind::Created:
@@ -57,13 +74,9 @@ void TakeBack(Books& books, JournalEntry& r, const JournalStep& step) {
         RecordList::AdjustUseCounts(step.node->image, +1);
         break;
     case JournalStep::Kind::Replaced:
-        SwapImage(*step.list, step.node, r.images[step.other]);
-        break;
     case JournalStep::Kind::Scheme:
-        std::swap(books.data.vatScheme, r.schemes[step.other]);
-        break;
     case JournalStep::Kind::Taught:
-        SwapTaught(books.data, r.taught[step.other]);
+        Exchange(books, r, step);
         break;
     case JournalStep::Kind::Lines: {
         AddedLines& added = r.lines[step.other];
@@ -88,13 +101,9 @@ void MakeAgain(Books& books, JournalEntry& r, const JournalStep& step) {
         step.node->image.prefix.type = REC_DELETED;
         break;
     case JournalStep::Kind::Replaced:
-        SwapImage(*step.list, step.node, r.images[step.other]);
-        break;
     case JournalStep::Kind::Scheme:
-        std::swap(books.data.vatScheme, r.schemes[step.other]);
-        break;
     case JournalStep::Kind::Taught:
-        SwapTaught(books.data, r.taught[step.other]);
+        Exchange(books, r, step);
         break;
     case JournalStep::Kind::Lines: {
         AddedLines& added = r.lines[step.other];

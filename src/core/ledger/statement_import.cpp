@@ -14,15 +14,6 @@ namespace Ledger {
 
 namespace {
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string_view SkipBomAndBlanks(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -31,7 +22,7 @@ std::string_view SkipBomAndBlanks(std::string_view text) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view start) {
-    return text.size() >= start.size() && SameText(text.substr(0, start.size()), start);
+    return text.size() >= start.size() && EqualsIgnoreCase(text.substr(0, start.size()), start);
 }
 
 QifDateOrder QifOrder(const std::optional<DateOrder>& order) {
@@ -51,14 +42,6 @@ LayoutColumn Column(int fromOne) {
     return fromOne >= 1 ? LayoutColumn::At(fromOne - 1) : LayoutColumn{};
 }
 
-// The digits of a text, for account numbers written with blanks or dashes.
-std::string Digits(std::string_view text) {
-    std::string out;
-    for (const char c : text)
-        if (c >= '0' && c <= '9') out += c;
-    return out;
-}
-
 std::string Plural(int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -67,11 +50,11 @@ std::string Plural(int n, const char* one, const char* many) {
 // tie the statement's account number to it, so that the next statement of it proposes it.
 void TieAccount(const DataSet& data, RecordNode* account, const Statement& statement,
                 std::vector<ImportRule>& rules) {
-    const std::string number = Digits(statement.accountNumber);
+    const std::string number = AccountDigits(statement.accountNumber);
     if (number.empty() || ProposeAccount(data, statement, rules) == account) return;
-    const std::string tied = Digits(statement.sortCode) + number;
+    const std::string tied = AccountDigits(statement.sortCode) + number;
     std::erase_if(rules, [&](const ImportRule& r) {
-        return r.kind == RULE_STATEMENT_ACCOUNT && Digits(r.text) == tied;
+        return r.kind == RULE_STATEMENT_ACCOUNT && AccountDigits(r.text) == tied;
     });
     ImportRule rule;
     rule.kind = RULE_STATEMENT_ACCOUNT;
@@ -129,7 +112,7 @@ BankLayout ReaderLayout(const SavedBankLayout& saved) {
 const BankLayout* FindLayout(std::string_view name, const std::vector<SavedBankLayout>& saved,
                              BankLayout& holder) {
     for (const SavedBankLayout& s : saved) {
-        if (SameText(s.name, name)) {
+        if (EqualsIgnoreCase(s.name, name)) {
             holder = ReaderLayout(s);
             return &holder;
         }
@@ -191,14 +174,14 @@ int PickStatement(const StatementFile& file, std::string_view pick) {
     const auto [end, ec] = std::from_chars(pick.data(), pick.data() + pick.size(), number);
     if (ec == std::errc() && end == pick.data() + pick.size() && number >= 1 && number <= n)
         return number - 1;
-    const std::string digits = Digits(pick);
+    const std::string digits = AccountDigits(pick);
     int found = -1;
     for (int i = 0; i < n; ++i) {
         const Statement& s = file.statements[static_cast<std::size_t>(i)];
-        const bool fits =
-            (!StatementName(s).empty() && SameText(StatementName(s), pick)) ||
-            (!digits.empty() && !s.accountNumber.empty() &&
-             (digits == Digits(s.accountNumber) || digits == Digits(s.sortCode + s.accountNumber)));
+        const bool fits = (!StatementName(s).empty() && EqualsIgnoreCase(StatementName(s), pick)) ||
+                          (!digits.empty() && !s.accountNumber.empty() &&
+                           (digits == AccountDigits(s.accountNumber) ||
+                            digits == AccountDigits(s.sortCode + s.accountNumber)));
         if (!fits) continue;
         if (found >= 0) return -1;
         found = i;
@@ -281,20 +264,28 @@ AppliedStatement ApplyStatement(Books& books, RecordNode* account, const Stateme
     return applied;
 }
 
-std::string AppliedStatementMessage(const AppliedStatement& applied, std::string_view account) {
-    std::string text = "Imported " + Plural(applied.added, "new line", "new lines") + " into " +
-                       std::string(account);
+std::string NewLinesText(int newLines) {
+    return Plural(newLines, "new line", "new lines");
+}
+
+std::string OtherLinesText(int alreadyEntered, int duplicates, int refused, int leftOut) {
     std::string rest;
     const auto part = [&](int n, const char* one, const char* many) {
         if (n == 0) return;
         rest += rest.empty() ? "; " : ", ";
         rest += Plural(n, one, many);
     };
-    part(applied.matched, "already entered", "already entered");
-    part(applied.duplicates, "duplicate", "duplicates");
-    part(applied.refused, "refused", "refused");
-    part(applied.leftOut, "left out", "left out");
-    return text + rest + ".";
+    part(alreadyEntered, "already entered", "already entered");
+    part(duplicates, "duplicate", "duplicates");
+    part(refused, "refused", "refused");
+    part(leftOut, "left out", "left out");
+    return rest;
+}
+
+std::string AppliedStatementMessage(const AppliedStatement& applied, std::string_view account) {
+    return "Imported " + NewLinesText(applied.added) + " into " + std::string(account) +
+           OtherLinesText(applied.matched, applied.duplicates, applied.refused, applied.leftOut) +
+           ".";
 }
 
 bool KeepLayout(Books& books, const SavedBankLayout& layout) {
@@ -308,8 +299,8 @@ bool KeepLayout(Books& books, const SavedBankLayout& layout) {
 
 bool RemoveLayout(Books& books, std::string_view name) {
     std::vector<SavedBankLayout> layouts = books.data.bankLayouts;
-    const auto gone =
-        std::erase_if(layouts, [&](const SavedBankLayout& l) { return SameText(l.name, name); });
+    const auto gone = std::erase_if(
+        layouts, [&](const SavedBankLayout& l) { return EqualsIgnoreCase(l.name, name); });
     if (gone == 0) return false;
     BookEdit edit(books, "Remove Bank Layout " + std::string(name), EditWrite::AtSave);
     edit.SetBankLayouts(std::move(layouts));

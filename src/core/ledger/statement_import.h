@@ -87,6 +87,10 @@ AppliedStatement ApplyStatement(Books& books, RecordNode* account, const Stateme
 
 // "Imported 12 new lines into Current Account; 3 already entered, 5 duplicates, 1 refused."
 std::string AppliedStatementMessage(const AppliedStatement& applied, std::string_view account);
+// The pieces of such sentences: "12 new lines", and the other counts after them, those of 0
+// left out ("; 3 already entered, 5 duplicates, 1 refused", or nothing).
+std::string NewLinesText(int newLines);
+std::string OtherLinesText(int alreadyEntered, int duplicates, int refused, int leftOut);
 
 // The books' own layouts and rules changed as one edit each (undone as one step), waiting for
 // the next Save: a layout kept by name (replacing one of its name), a layout removed, the rules

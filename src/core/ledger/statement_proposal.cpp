@@ -280,13 +280,6 @@ ImportedLine IdentityOf(RecordNode* account, const Line& line, int32_t txDate) {
     return id;
 }
 
-std::string Digits(std::string_view text) {
-    std::string out;
-    for (const char c : text)
-        if (c >= '0' && c <= '9') out += c;
-    return out;
-}
-
 } // namespace
 
 const char* LineStateName(LineState state) {
@@ -547,14 +540,21 @@ ImportRule RuleFromLine(const ProposedLine& line, std::string_view description) 
     return KeptRule(rule);
 }
 
+std::string AccountDigits(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        if (c >= '0' && c <= '9') out += c;
+    return out;
+}
+
 RecordNode* ProposeAccount(const DataSet& data, const Statement& statement,
                            const std::vector<ImportRule>& rules) {
-    const std::string sortCode = Digits(statement.sortCode);
-    const std::string number = Digits(statement.accountNumber);
+    const std::string sortCode = AccountDigits(statement.sortCode);
+    const std::string number = AccountDigits(statement.accountNumber);
     if (number.empty()) return nullptr;
     for (const ImportRule& rule : rules) {
         if (rule.kind != RULE_STATEMENT_ACCOUNT) continue;
-        const std::string tied = Digits(rule.text);
+        const std::string tied = AccountDigits(rule.text);
         if (tied != sortCode + number && tied != number) continue;
         RecordNode* account = data.accounts.Find(rule.account);
         if (IsLive(account, REC_ACCOUNT)) return account;
@@ -562,7 +562,7 @@ RecordNode* ProposeAccount(const DataSet& data, const Statement& statement,
     RecordNode* found = nullptr;
     for (RecordNode* a = data.accounts.First(); a; a = a->next) {
         if (!IsLive(a, REC_ACCOUNT)) continue;
-        const std::string comment = Digits(FieldText(a->image.account.Comment));
+        const std::string comment = AccountDigits(FieldText(a->image.account.Comment));
         if (comment.find(number) == std::string::npos) continue;
         if (!sortCode.empty() && comment.find(sortCode) == std::string::npos) continue;
         if (found) return nullptr; // two accounts say so: the user chooses

@@ -104,4 +104,7 @@ ImportRule RuleFromLine(const ProposedLine& line, std::string_view description);
 RecordNode* ProposeAccount(const DataSet& data, const Statement& statement,
                            const std::vector<ImportRule>& rules);
 
+// The digits of a text, as account numbers and sort codes are compared ("30-91-74" is "309174").
+std::string AccountDigits(std::string_view text);
+
 } // namespace Ledger

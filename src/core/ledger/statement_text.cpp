@@ -2,6 +2,7 @@
 
 #include "core/interchange/bank_layout.h"
 #include "core/interchange/parse_amount.h"
+#include "core/ledger/statement_import.h"
 #include "core/runtime/calendar.h"
 
 #include <algorithm>
@@ -118,19 +119,10 @@ std::string ProposalRows(const StatementProposal& proposal, const Statement& sta
 }
 
 std::string DryRunMessage(const ProposalCounts& counts, std::string_view account) {
-    std::string text = "Dry run for " + std::string(account) + ": " +
-                       Plural(counts.newLines, "new line", "new lines");
-    std::string rest;
-    const auto part = [&](int n, const char* one, const char* many) {
-        if (n == 0) return;
-        rest += rest.empty() ? "; " : ", ";
-        rest += Plural(n, one, many);
-    };
-    part(counts.alreadyEntered, "already entered", "already entered");
-    part(counts.duplicates, "duplicate", "duplicates");
-    part(counts.refused, "refused", "refused");
-    part(counts.leftOut, "left out", "left out");
-    return text + rest + ". Nothing was stored.";
+    return "Dry run for " + std::string(account) + ": " + NewLinesText(counts.newLines) +
+           OtherLinesText(counts.alreadyEntered, counts.duplicates, counts.refused,
+                          counts.leftOut) +
+           ". Nothing was stored.";
 }
 
 std::string StatementListRows(const StatementFile& file) {
